@@ -1,0 +1,121 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace App {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "Usage: kel [options]\n"
+         "\n"
+         "  --help              show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "  --headless          no window, no GPU, no sound device; a virtual clock\n"
+         "  --frame-time S      seconds each headless frame advances (default 1/60)\n"
+         "  --frames N          stop cleanly after N frames\n"
+         "  --seed N            seed of the engine's random source\n"
+         "  --data-dir DIR      keep preferences, saved files, logs and caches under DIR\n"
+         "  --resources DIR     load the game's resources from DIR\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options& o = result.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto value = [&](std::string& out) {
+      if (inlineValue) {
+        out = *inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        result.error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto flag = [&](bool& out) {
+      if (inlineValue) {
+        result.error = arg + " takes no value";
+        return false;
+      }
+      out = true;
+      return true;
+    };
+
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      if (!flag(o.help))
+        return result;
+    } else if (arg == "--version") {
+      if (!flag(o.version))
+        return result;
+    } else if (arg == "--headless") {
+      if (!flag(o.headless))
+        return result;
+    } else if (arg == "--frame-time") {
+      if (!value(text))
+        return result;
+      double seconds = 0;
+      if (!ParseNumber(text, seconds) || !std::isfinite(seconds) || seconds <= 0 || seconds > 1) {
+        result.error = "--frame-time needs seconds above 0 and at most 1, not \"" + text + "\"";
+        return result;
+      }
+      o.frameTime = seconds;
+    } else if (arg == "--frames") {
+      if (!value(text))
+        return result;
+      int64_t frames = 0;
+      if (!ParseNumber(text, frames) || frames < 0) {
+        result.error = "--frames needs a whole number of frames, not \"" + text + "\"";
+        return result;
+      }
+      o.frames = frames;
+    } else if (arg == "--seed") {
+      if (!value(text))
+        return result;
+      uint32_t seed = 0;
+      if (!ParseNumber(text, seed)) {
+        result.error = "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"";
+        return result;
+      }
+      o.seed = seed;
+    } else if (arg == "--data-dir") {
+      if (!value(o.dataDir))
+        return result;
+      if (o.dataDir.empty()) {
+        result.error = "--data-dir needs a folder";
+        return result;
+      }
+    } else if (arg == "--resources") {
+      if (!value(o.resourcesDir))
+        return result;
+      if (o.resourcesDir.empty()) {
+        result.error = "--resources needs a folder";
+        return result;
+      }
+    } else {
+      result.error = "unknown option \"" + args[i] + "\"";
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace App

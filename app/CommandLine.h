@@ -1,0 +1,30 @@
+// The executable's options. Parsing never exits: it returns what to do, or an error text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  double frameTime = 1.0 / 60.0;
+  std::optional<int64_t> frames;
+  std::optional<uint32_t> seed;
+  std::string dataDir;
+  std::string resourcesDir;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line was good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace App

@@ -1,0 +1,79 @@
+// kel: the game. A window when not headless (the screens arrive with the window layer); until
+// the game has screens, a run plays the start-up sequence and says so.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "framework/FrameworkModule.h"
+#include "framework/core/Core.h"
+#include "game/GameModule.h"
+#include "platform/device/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/resources/ResourceIndex.h"
+#include "services/ServicesModule.h"
+#include "services/config/Config.h"
+#include "services/loader/Loader.h"
+
+namespace {
+
+constexpr const char* kFirstScene = "Scenes/Main";
+
+std::vector<std::filesystem::path> ResourceRoots(const App::Options& options,
+                                                 const Platform::Folders& folders) {
+  if (options.resourcesDir.empty())
+    return {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+  // Another resource folder gets its catalogue now, as the build does for ours.
+  const std::filesystem::path generated = folders.cache / "resource-index";
+  Platform::WriteResourceIndex(options.resourcesDir, generated);
+  return {generated, options.resourcesDir};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const App::ParseResult parsed =
+      App::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "kel: %s\n\n%s", parsed.error.c_str(), App::Usage().c_str());
+    return 2;
+  }
+  const App::Options& options = parsed.options;
+  if (options.help) {
+    std::fputs(App::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("kel %s (Corvix %s, Kelvane %s)\n", KEL_VERSION, Corvix::Core::Version,
+                Infrastructure::Config::Version);
+    return 0;
+  }
+  if (!options.resourcesDir.empty() && !std::filesystem::is_directory(options.resourcesDir)) {
+    std::fprintf(stderr, "kel: --resources: \"%s\" is not a folder\n\n%s",
+                 options.resourcesDir.c_str(), App::Usage().c_str());
+    return 2;
+  }
+
+  Corvix::RegisterModule();
+  Infrastructure::RegisterModule();
+  Kel::RegisterModule();
+
+  Platform::EngineOptions engineOptions;
+  engineOptions.headless = options.headless;
+  engineOptions.virtualClock = options.headless;
+  engineOptions.frameTime = options.frameTime;
+  engineOptions.seed = options.seed;
+  engineOptions.dataDir = options.dataDir;
+  engineOptions.resourceRoots = ResourceRoots(options, Platform::Folders::Resolve(options.dataDir));
+
+  Platform::Engine engine(engineOptions);
+  engine.Boot(kFirstScene);
+  Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options] {
+    Platform::Log::Info("Start-up complete: the game has no screens yet.");
+    if (!options.frames)
+      engine.RequestQuit();
+  });
+  return engine.Run(options.frames);
+}

@@ -1,0 +1,13 @@
+// A marker the level tools put on brush prefabs; it carries no data and does nothing.
+#pragma once
+
+#include "platform/scene/Component.h"
+
+namespace Corvix {
+
+class BrushPrefab : public Platform::Component {
+ public:
+  std::string TypeName() const override { return "Corvix.BrushPrefab"; }
+};
+
+}  // namespace Corvix

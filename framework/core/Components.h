@@ -1,0 +1,8 @@
+// The framework core's components, registered by name so prefabs can name them.
+#pragma once
+
+namespace Corvix {
+
+void RegisterCoreComponents();
+
+}  // namespace Corvix

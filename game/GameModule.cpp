@@ -1,0 +1,12 @@
+#include "game/GameModule.h"
+
+#include "game/loader/Loader.h"
+#include "platform/prefab/ComponentRegistry.h"
+
+namespace Kel {
+
+void RegisterModule() {
+  Platform::ComponentRegistry::Register<Loader>("Kel.Loader");
+}
+
+}  // namespace Kel

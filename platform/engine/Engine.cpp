@@ -1,0 +1,159 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/device/Application.h"
+#include "platform/log/Log.h"
+#include "platform/prefab/Prefab.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/random/Random.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/World.h"
+#include "platform/startup/Startup.h"
+#include "platform/time/Time.h"
+#include "platform/web/WebClient.h"
+
+namespace Platform {
+namespace {
+
+Engine* g_engine = nullptr;
+constexpr double kPrefsFlushInterval = 1.0;
+
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  g_engine = this;
+  Log::BindMainThread();
+  Log::SetConsoleEcho(options_.echoLog);
+
+  if (options_.virtualClock) {
+    auto clock = std::make_unique<VirtualClock>(options_.frameTime);
+    virtual_ = clock.get();
+    clock_ = std::move(clock);
+  } else {
+    clock_ = std::make_unique<SteadyClock>();
+  }
+  Time::state() = Time::State{};
+  Time::state().clock = clock_.get();
+  if (options_.seed)
+    Random::InitState(*options_.seed);
+
+  const Folders folders = Folders::Resolve(options_.dataDir);
+  Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
+  Log::OpenFile((folders.logs / "kel.log").string());
+
+  resources_ = std::make_unique<Resources>(options_.resourceRoots);
+  prefs_ = std::make_unique<PreferenceStore>(folders.data / "prefs.json");
+  PreferenceStore::SetCurrent(prefs_.get());
+  web_ = std::make_unique<WebClient>();
+  WebClient::SetCurrent(web_.get());
+  world_ = std::make_unique<World>();
+}
+
+Engine::~Engine() {
+  world_.reset();
+  while (!stateOrder_.empty()) {
+    const auto owned = std::move(stateOrder_.back());
+    stateOrder_.pop_back();
+    std::erase_if(states_, [&](const auto& entry) { return entry.second == owned; });
+  }
+  FlushPreferences(true);
+  WebClient::SetCurrent(nullptr);
+  web_.reset();
+  PreferenceStore::SetCurrent(nullptr);
+  prefs_.reset();
+  resources_.reset();
+  Time::state().clock = nullptr;
+  Application::Reset();
+  Log::Reset();
+  if (g_engine == this)
+    g_engine = nullptr;
+}
+
+Engine* Engine::Current() {
+  return g_engine;
+}
+
+void Engine::Boot(const std::string& firstScene) {
+  Startup::RunPhase(StartupPhase::AfterAssembliesLoaded);
+  Startup::RunPhase(StartupPhase::BeforeSplashScreen);
+  Startup::RunPhase(StartupPhase::BeforeSceneLoad);
+  if (!firstScene.empty())
+    LoadScene(firstScene);
+  Startup::RunPhase(StartupPhase::AfterSceneLoad);
+}
+
+void Engine::RunFrame() {
+  Time::State& time = Time::state();
+  time.BeginFrame();
+
+  // Input: web transfers are polled here so their answers land before the update.
+  web_->Poll();
+  world_->RunStarts();
+
+  int steps = 0;
+  while (time.fixedTime + time.fixedDeltaTime <= time.time + 1e-9) {
+    if (steps == options_.maxFixedStepsPerFrame) {
+      time.fixedTime = time.time;  // drop the rest of a stall instead of spiralling
+      break;
+    }
+    time.fixedTime += time.fixedDeltaTime;
+    time.inFixedStep = true;
+    world_->RunFixedUpdate();
+    time.inFixedStep = false;
+    ++steps;
+  }
+
+  world_->RunStarts();
+  world_->RunUpdate();
+  world_->RunRoutines();
+  world_->RunLateUpdate();
+  world_->RunEndOfFrame(time.time);
+  Log::DeliverPending();
+  FlushPreferences(false);
+  clock_->FrameAdvanced();
+}
+
+int Engine::Run(std::optional<int64_t> frames) {
+  int64_t ran = 0;
+  while (!quitRequested_ && (!frames || ran < *frames)) {
+    const double started = clock_->Now();
+    RunFrame();
+    ++ran;
+    const int target = Time::targetFrameRate();
+    if (!virtual_ && target > 0) {
+      const double wait = 1.0 / target - (clock_->Now() - started);
+      if (wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+  }
+  world_->SendApplicationQuit();
+  FlushPreferences(true);
+  return 0;
+}
+
+void Engine::RequestQuit() {
+  quitRequested_ = true;
+}
+
+void Engine::SetPaused(bool paused) {
+  if (paused_ == paused)
+    return;
+  paused_ = paused;
+  world_->SendApplicationPause(paused);
+  if (paused)
+    FlushPreferences(true);
+}
+
+void Engine::FlushPreferences(bool force) {
+  if (!prefs_ || !prefs_->dirty())
+    return;
+  const double now = clock_->Now();
+  if (!force && now - lastPrefsFlush_ < kPrefsFlushInterval)
+    return;
+  lastPrefsFlush_ = now;
+  prefs_->Save();
+}
+
+}  // namespace Platform

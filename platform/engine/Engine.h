@@ -1,0 +1,108 @@
+// The engine run: owns the world, time, resources, preferences and web client, boots through
+// the start-up phases and runs frames in the loop's order: input, fixed steps, update,
+// routines, late update, render, end of frame. Headless runs use a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/time/Clock.h"
+
+namespace Platform {
+
+class World;
+class Resources;
+class PreferenceStore;
+class WebClient;
+
+struct EngineOptions {
+  bool headless = true;
+  /// With a virtual clock each frame advances time by exactly `frameTime`.
+  bool virtualClock = true;
+  double frameTime = 1.0 / 60.0;
+  std::optional<uint32_t> seed;
+  /// Preferences, saved files, logs and caches; empty for the user's XDG folders.
+  std::filesystem::path dataDir;
+  std::vector<std::filesystem::path> resourceRoots;
+  bool echoLog = true;
+  /// Catch-up fixed steps per frame at most; the rest of a long stall is dropped.
+  int maxFixedStepsPerFrame = 8;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+
+  /// Runs the start-up phases and creates the first scene between the last two.
+  void Boot(const std::string& firstScene);
+  void RunFrame();
+  /// Runs frames until quit is asked, or `frames` have run; returns the process exit code.
+  int Run(std::optional<int64_t> frames);
+  void RequestQuit();
+  bool quitRequested() const { return quitRequested_; }
+  /// The application went to the background (true) or came back.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+
+  World& world() { return *world_; }
+  Resources& resources() { return *resources_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  WebClient& web() { return *web_; }
+  Clock& clock() { return *clock_; }
+  /// The virtual clock, or nullptr on a real clock.
+  VirtualClock* virtualClock() { return virtual_; }
+  const EngineOptions& options() const { return options_; }
+
+  /// State that upper layers keep "for the life of the process": one T per engine run, created
+  /// on first use and destroyed with the engine, newest first.
+  template <class T>
+  T& State() {
+    const std::type_index key(typeid(T));
+    if (auto it = states_.find(key); it != states_.end())
+      return *static_cast<T*>(it->second.get());
+    auto owned = std::make_shared<T>();
+    T& ref = *owned;
+    states_.emplace(key, owned);
+    stateOrder_.push_back(std::move(owned));
+    return ref;
+  }
+
+ private:
+  void FlushPreferences(bool force);
+
+  EngineOptions options_;
+  std::unique_ptr<Clock> clock_;
+  VirtualClock* virtual_ = nullptr;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<WebClient> web_;
+  std::unique_ptr<World> world_;
+  std::map<std::type_index, std::shared_ptr<void>> states_;
+  std::vector<std::shared_ptr<void>> stateOrder_;
+  double lastPrefsFlush_ = 0.0;
+  bool quitRequested_ = false;
+  bool paused_ = false;
+};
+
+/// The engine run's instance of T (see Engine::State); a process-wide one with no engine.
+template <class T>
+T& EngineState() {
+  if (Engine* engine = Engine::Current())
+    return engine->State<T>();
+  static T fallback;
+  return fallback;
+}
+
+}  // namespace Platform

@@ -1,0 +1,52 @@
+// A multicast event: handlers run in subscription order, each on its own, so one that throws
+// is logged and the next still runs. Subscribing gives an id to unsubscribe with.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace Platform {
+
+template <class... Args>
+class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  int Subscribe(Handler handler) {
+    handlers_.emplace_back(nextId_, std::move(handler));
+    return nextId_++;
+  }
+  void Unsubscribe(int id) {
+    std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
+  }
+  void Clear() { handlers_.clear(); }
+  bool empty() const { return handlers_.empty(); }
+  size_t size() const { return handlers_.size(); }
+
+  /// Calls every handler subscribed now; a handler that throws is logged.
+  void SafeInvoke(Args... args) const {
+    if (handlers_.empty())
+      return;
+    const auto snapshot = handlers_;  // handlers may (un)subscribe while running
+    for (const auto& [id, handler] : snapshot) {
+      try {
+        handler(args...);
+      } catch (const std::exception& e) {
+        Log::Exception(std::string("Event handler: ") + e.what());
+      } catch (...) {
+        Log::Exception("Event handler: unknown exception");
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<int, Handler>> handlers_;
+  int nextId_ = 1;
+};
+
+}  // namespace Platform

@@ -1,0 +1,209 @@
+#include "platform/log/Log.h"
+
+#include <execinfo.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+struct Listener {
+  int id;
+  bool threaded;
+  LogListener fn;
+};
+
+struct LogState {
+  std::mutex mutex;
+  std::vector<Listener> listeners;
+  int nextId = 1;
+  std::deque<LogEntry> pending;
+  std::ofstream file;
+  bool echo = true;
+  std::array<bool, 4> traces{true, true, true, true};
+  std::thread::id mainThread = std::this_thread::get_id();
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+const char* Tag(LogType type) {
+  switch (type) {
+    case LogType::Log:
+      return "I";
+    case LogType::Warning:
+      return "W";
+    case LogType::Error:
+      return "E";
+    case LogType::Exception:
+      return "X";
+  }
+  return "?";
+}
+
+std::string CaptureStackTrace() {
+  std::array<void*, 24> frames{};
+  const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
+  char** symbols = backtrace_symbols(frames.data(), count);
+  std::string trace;
+  if (symbols == nullptr)
+    return trace;
+  // Skip the logger's own frames.
+  for (int i = 3; i < count; ++i) {
+    trace += symbols[i];
+    trace += '\n';
+  }
+  std::free(symbols);
+  return trace;
+}
+
+void Dispatch(const LogEntry& entry, bool mainThread) {
+  std::vector<LogListener> direct;
+  {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.echo)
+      std::cerr << '[' << Tag(entry.type) << "] " << entry.message << '\n';
+    if (s.file.is_open()) {
+      s.file << '[' << Tag(entry.type) << "] " << entry.message << '\n';
+      if (entry.type != LogType::Log)
+        s.file.flush();
+    }
+    for (const Listener& l : s.listeners) {
+      if (l.threaded)
+        direct.push_back(l.fn);
+    }
+    if (mainThread) {
+      for (const Listener& l : s.listeners) {
+        if (!l.threaded)
+          direct.push_back(l.fn);
+      }
+    } else {
+      s.pending.push_back(entry);
+    }
+  }
+  for (const LogListener& fn : direct)
+    fn(entry);
+}
+
+}  // namespace
+
+void Log::Info(std::string_view message) {
+  Write(LogType::Log, message);
+}
+void Log::Warning(std::string_view message) {
+  Write(LogType::Warning, message);
+}
+void Log::Error(std::string_view message) {
+  Write(LogType::Error, message);
+}
+void Log::Exception(std::string_view message) {
+  Write(LogType::Exception, message);
+}
+
+void Log::Write(LogType type, std::string_view message) {
+  LogEntry entry{type, std::string(message), {}};
+  if (StackTraceEnabled(type))
+    entry.stackTrace = CaptureStackTrace();
+  Dispatch(entry, OnMainThread());
+}
+
+void Log::SetStackTraceEnabled(LogType type, bool enabled) {
+  std::lock_guard lock(State().mutex);
+  State().traces[static_cast<size_t>(type)] = enabled;
+}
+
+bool Log::StackTraceEnabled(LogType type) {
+  std::lock_guard lock(State().mutex);
+  return State().traces[static_cast<size_t>(type)];
+}
+
+static int AddListenerImpl(LogListener listener, bool threaded) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  const int id = s.nextId++;
+  s.listeners.push_back({id, threaded, std::move(listener)});
+  return id;
+}
+
+int Log::AddListener(LogListener listener) {
+  return AddListenerImpl(std::move(listener), false);
+}
+int Log::AddThreadedListener(LogListener listener) {
+  return AddListenerImpl(std::move(listener), true);
+}
+
+void Log::RemoveListener(int id) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  std::erase_if(s.listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+bool Log::OpenFile(const std::string& path) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.file.is_open())
+    s.file.close();
+  if (path.empty())
+    return true;
+  s.file.open(path, std::ios::app);
+  return s.file.is_open();
+}
+
+void Log::SetConsoleEcho(bool enabled) {
+  std::lock_guard lock(State().mutex);
+  State().echo = enabled;
+}
+
+void Log::BindMainThread() {
+  std::lock_guard lock(State().mutex);
+  State().mainThread = std::this_thread::get_id();
+}
+
+bool Log::OnMainThread() {
+  std::lock_guard lock(State().mutex);
+  return State().mainThread == std::this_thread::get_id();
+}
+
+void Log::DeliverPending() {
+  std::deque<LogEntry> entries;
+  std::vector<LogListener> listeners;
+  {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.pending.empty())
+      return;
+    entries.swap(s.pending);
+    for (const Listener& l : s.listeners) {
+      if (!l.threaded)
+        listeners.push_back(l.fn);
+    }
+  }
+  for (const LogEntry& e : entries) {
+    for (const LogListener& fn : listeners)
+      fn(e);
+  }
+}
+
+void Log::Reset() {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.listeners.clear();
+  s.pending.clear();
+  if (s.file.is_open())
+    s.file.close();
+  s.traces = {true, true, true, true};
+  s.mainThread = std::this_thread::get_id();
+}
+
+}  // namespace Platform

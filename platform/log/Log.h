@@ -1,0 +1,55 @@
+// The engine log: one call per message with a component prefix in the text ("[Ad] ...").
+// Listeners on the main thread get every message (messages from other threads are queued and
+// handed over at the end of the frame); threaded listeners are called on the logging thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+enum class LogType { Log, Warning, Error, Exception };
+
+struct LogEntry {
+  LogType type = LogType::Log;
+  std::string message;
+  std::string stackTrace;
+};
+
+using LogListener = std::function<void(const LogEntry&)>;
+
+class Log {
+ public:
+  static void Info(std::string_view message);
+  static void Warning(std::string_view message);
+  static void Error(std::string_view message);
+  /// An exception caught by the caller; logged as an error with the exception's text.
+  static void Exception(std::string_view message);
+  static void Write(LogType type, std::string_view message);
+
+  /// Whether messages of a type carry a stack trace (all do by default).
+  static void SetStackTraceEnabled(LogType type, bool enabled);
+  static bool StackTraceEnabled(LogType type);
+
+  /// Main-thread listeners; the id removes one again.
+  static int AddListener(LogListener listener);
+  /// Listeners called on whatever thread logs; they must be thread-safe.
+  static int AddThreadedListener(LogListener listener);
+  static void RemoveListener(int id);
+
+  /// Mirrors messages into a file (appended); an empty path stops mirroring.
+  static bool OpenFile(const std::string& path);
+  /// Whether messages are echoed to standard error.
+  static void SetConsoleEcho(bool enabled);
+
+  /// Marks the calling thread as the main thread.
+  static void BindMainThread();
+  static bool OnMainThread();
+  /// Hands messages logged from other threads to the main-thread listeners.
+  static void DeliverPending();
+  /// Drops every listener and the file; for a fresh engine.
+  static void Reset();
+};
+
+}  // namespace Platform

@@ -1,0 +1,127 @@
+#include "platform/resources/ResourceIndex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace Platform {
+namespace {
+
+constexpr std::string_view kMetaSuffix = ".meta.json";
+
+std::optional<Json> ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseJson(text.str(), file.string());
+}
+
+/// The number a name ends in, if any ("Segment_12" → 12).
+std::optional<int> TrailingNumber(const std::string& name) {
+  size_t begin = name.size();
+  while (begin > 0 && std::isdigit(static_cast<unsigned char>(name[begin - 1])))
+    --begin;
+  if (begin == name.size() || name.size() - begin > 9)
+    return std::nullopt;
+  return std::stoi(name.substr(begin));
+}
+
+}  // namespace
+
+Json BuildResourceIndex(const std::filesystem::path& root) {
+  Json settings = Json::object();
+  if (auto own = ReadJson(root / kResourceIndexPath); own && own->is_object()) {
+    if (auto it = own->find(kResourceIndexType); it != own->end() && it->is_object())
+      settings = *it;
+  }
+  const bool justFilesWithId = settings.value("justFilesWithId", true);
+
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file())
+      continue;
+    const std::string filename = it->path().filename().string();
+    if (filename.starts_with('.') || filename.ends_with(kMetaSuffix))
+      continue;
+    const auto relative = std::filesystem::relative(it->path(), root);
+    if (relative.generic_string() == kResourceIndexPath)
+      continue;
+    files.push_back(relative);
+  }
+  std::sort(files.begin(), files.end());
+
+  Json list = Json::array();
+  for (const auto& relative : files) {
+    std::filesystem::path stem = relative;
+    stem.replace_extension();
+    const std::string name = stem.filename().string();
+    std::string dire = stem.parent_path().generic_string();
+    if (!dire.empty())
+      dire += "/";
+
+    Json tags = Json::array();
+    Json ids = Json::array();
+    const auto meta = ReadJson(root / (relative.generic_string() + std::string(kMetaSuffix)));
+    if (meta && meta->is_object()) {
+      if (auto t = meta->find("tags"); t != meta->end() && t->is_array())
+        tags = *t;
+      if (auto i = meta->find("ids"); i != meta->end() && i->is_array())
+        ids = *i;
+    }
+    if (ids.empty()) {
+      if (auto n = TrailingNumber(name))
+        ids.push_back(*n);
+    }
+    if (justFilesWithId && ids.empty())
+      continue;
+    Json entry;
+    entry["path"] = stem.generic_string();
+    entry["dire"] = dire;
+    entry["name"] = name;
+    entry["tags"] = tags;
+    entry["ids"] = ids;
+    list.push_back(std::move(entry));
+  }
+  settings["justFilesWithId"] = justFilesWithId;
+  settings["files"] = std::move(list);
+  Json asset = Json::object();
+  asset[kResourceIndexType] = std::move(settings);
+  return asset;
+}
+
+bool WriteResourceIndex(const std::filesystem::path& root,
+                        const std::filesystem::path& outputRoot) {
+  const Json asset = BuildResourceIndex(root);
+  const auto target = outputRoot / kResourceIndexPath;
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  const auto temp = target.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      Log::Error("Resource index: cannot write " + temp);
+      return false;
+    }
+    out << asset.dump(2) << '\n';
+    if (!out.flush()) {
+      Log::Error("Resource index: cannot write " + temp);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    Log::Error("Resource index: cannot replace " + target.string() + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Platform

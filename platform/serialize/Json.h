@@ -1,0 +1,294 @@
+// Plain records to and from JSON, field by field in declaration order (base fields first), the
+// shape stored files and configuration assets use. A record lists its fields once:
+//
+//   struct Update { Mode mode = Mode::Null; KEL_FIELDS(mode) };
+//   struct Derived : Base { int extra = 0; KEL_FIELDS_DERIVED(Base, extra) };
+//
+// Reading is defensive: a missing field keeps its default; a field of the wrong shape is
+// logged with its path and keeps its default; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/serialize/Fields.h"
+
+namespace Platform {
+
+using Json = nlohmann::ordered_json;
+
+/// Resolves references a prefab makes to its own objects and to other resources; the reader
+/// hands such fields to it, and it fills them once the whole tree exists.
+class ReferenceResolver {
+ public:
+  virtual ~ReferenceResolver() = default;
+  /// `assign` gets the object at `path` (relative to the prefab root), or nullptr.
+  virtual void Defer(std::string path, std::function<void(class GameObject*)> assign) = 0;
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(const Json& object, std::string context = {},
+                      ReferenceResolver* resolver = nullptr)
+      : object_(object), context_(std::move(context)), resolver_(resolver) {}
+
+  template <class T>
+  void operator()(const char* name, T& value) {
+    if (!object_.is_object())
+      return;
+    auto it = object_.find(name);
+    if (it == object_.end())
+      return;
+    Read(*it, value, context_.empty() ? std::string(name) : context_ + "." + name);
+  }
+
+  /// Reads one value; false (and a log line) when the JSON has another shape.
+  template <class T>
+  bool Read(const Json& json, T& value, const std::string& path);
+
+  ReferenceResolver* resolver() const { return resolver_; }
+  /// Set when any field was of the wrong shape.
+  bool hadErrors() const { return errors_ > 0; }
+
+ private:
+  void Mismatch(const std::string& path, const char* expected, const Json& got);
+
+  const Json& object_;
+  std::string context_;
+  ReferenceResolver* resolver_;
+  int errors_ = 0;
+};
+
+class JsonWriter {
+ public:
+  template <class T>
+  void operator()(const char* name, const T& value) {
+    out_[name] = Write(value);
+  }
+  template <class T>
+  static Json Write(const T& value);
+  Json& result() { return out_; }
+
+ private:
+  Json out_ = Json::object();
+};
+
+/// A record's fields as a JSON object.
+template <class T>
+Json ToJson(const T& record) {
+  return JsonWriter::Write(record);
+}
+
+/// Fills `record` from `json`; returns false when the JSON was not an object or a field had the
+/// wrong shape (the fields that could be read are read).
+template <class T>
+bool FromJson(const Json& json, T& record, const std::string& context = {}) {
+  JsonReader reader(json, context);
+  if (!json.is_object()) {
+    return reader.Read(json, record, context.empty() ? std::string("value") : context);
+  }
+  record.Visit(reader);
+  return !reader.hadErrors();
+}
+
+/// Parses text without throwing; nullopt and a log line naming `what` on bad input.
+std::optional<Json> ParseJson(std::string_view text, const std::string& what);
+
+// ---- value shapes --------------------------------------------------------------------------
+
+template <class T>
+concept VisitableRecord = requires(T& t, JsonReader& r) {
+  t.Visit(r);
+};
+
+/// Colours are stored {"r":…,"g":…,"b":…,"a":…} with components from 0 to 1.
+struct Color {
+  float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+  bool operator==(const Color&) const = default;
+};
+
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T>
+struct IsStringMap<std::map<std::string, T>> : std::true_type {};
+}  // namespace detail
+
+template <class T>
+bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!json.is_boolean())
+      return Mismatch(path, "true or false", json), false;
+    value = json.get<bool>();
+  } else if constexpr (std::is_enum_v<T>) {
+    if (!json.is_number_integer())
+      return Mismatch(path, "an integer", json), false;
+    value = static_cast<T>(json.get<int64_t>());
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!json.is_number())
+      return Mismatch(path, "an integer", json), false;
+    if (json.is_number_float()) {
+      const double d = json.get<double>();
+      if (d != static_cast<double>(static_cast<int64_t>(d))) {
+        return Mismatch(path, "an integer", json), false;
+      }
+    }
+    const int64_t v = json.is_number_unsigned() ? static_cast<int64_t>(json.get<uint64_t>())
+                                                : json.get<int64_t>();
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        (v > 0 &&
+         static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+      return Mismatch(path, "an integer in range", json), false;
+    }
+    value = static_cast<T>(v);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!json.is_number())
+      return Mismatch(path, "a number", json), false;
+    value = static_cast<T>(json.get<double>());
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (json.is_null()) {
+      value.clear();
+      return true;
+    }
+    if (!json.is_string())
+      return Mismatch(path, "a string", json), false;
+    value = json.get<std::string>();
+  } else if constexpr (std::is_same_v<T, Json>) {
+    value = json;
+  } else if constexpr (detail::IsOptional<T>::value) {
+    if (json.is_null()) {
+      value.reset();
+      return true;
+    }
+    typename T::value_type inner{};
+    if (!Read(json, inner, path))
+      return false;
+    value = std::move(inner);
+  } else if constexpr (detail::IsVector<T>::value) {
+    if (!json.is_array())
+      return Mismatch(path, "a list", json), false;
+    T items;
+    items.reserve(json.size());
+    bool ok = true;
+    for (size_t i = 0; i < json.size(); ++i) {
+      typename T::value_type item{};
+      if (Read(json[i], item, path + "[" + std::to_string(i) + "]")) {
+        items.push_back(std::move(item));
+      } else {
+        ok = false;
+      }
+    }
+    value = std::move(items);
+    return ok;
+  } else if constexpr (detail::IsStringMap<T>::value) {
+    if (!json.is_object())
+      return Mismatch(path, "an object", json), false;
+    T items;
+    bool ok = true;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+      typename T::mapped_type item{};
+      if (Read(it.value(), item, path + "." + it.key())) {
+        items.emplace(it.key(), std::move(item));
+      } else {
+        ok = false;
+      }
+    }
+    value = std::move(items);
+    return ok;
+  } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                       std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::ivec2> ||
+                       std::is_same_v<T, glm::ivec3> || std::is_same_v<T, glm::quat>) {
+    if (!json.is_object())
+      return Mismatch(path, "an object of x, y, z", json), false;
+    static constexpr const char* kNames[] = {"x", "y", "z", "w"};
+    constexpr int n = std::is_same_v<T, glm::quat> ? 4 : T::length();
+    for (int i = 0; i < n; ++i) {
+      auto c = json.find(kNames[i]);
+      if (c == json.end())
+        continue;
+      if (!Read(*c, value[i], path + "." + kNames[i]))
+        return false;
+    }
+  } else if constexpr (std::is_same_v<T, Color>) {
+    if (!json.is_object())
+      return Mismatch(path, "an object of r, g, b, a", json), false;
+    JsonReader inner(json, path);
+    inner("r", value.r);
+    inner("g", value.g);
+    inner("b", value.b);
+    inner("a", value.a);
+    if (inner.hadErrors())
+      ++errors_;
+    return !inner.hadErrors();
+  } else if constexpr (VisitableRecord<T>) {
+    if (!json.is_object())
+      return Mismatch(path, "an object", json), false;
+    JsonReader inner(json, path, resolver_);
+    value.Visit(inner);
+    if (inner.hadErrors())
+      ++errors_;
+    return !inner.hadErrors();
+  } else {
+    return ReadSpecial(*this, json, value, path);
+  }
+  return true;
+}
+
+template <class T>
+Json JsonWriter::Write(const T& value) {
+  if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
+                std::is_same_v<T, std::string>) {
+    return Json(value);
+  } else if constexpr (std::is_enum_v<T>) {
+    return Json(static_cast<int64_t>(value));
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return value;
+  } else if constexpr (detail::IsOptional<T>::value) {
+    return value ? Write(*value) : Json(nullptr);
+  } else if constexpr (detail::IsVector<T>::value) {
+    Json list = Json::array();
+    for (const auto& item : value)
+      list.push_back(Write(item));
+    return list;
+  } else if constexpr (detail::IsStringMap<T>::value) {
+    Json map = Json::object();
+    for (const auto& [k, v] : value)
+      map[k] = Write(v);
+    return map;
+  } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::ivec2>) {
+    return Json{{"x", value.x}, {"y", value.y}};
+  } else if constexpr (std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::ivec3>) {
+    return Json{{"x", value.x}, {"y", value.y}, {"z", value.z}};
+  } else if constexpr (std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>) {
+    return Json{{"x", value.x}, {"y", value.y}, {"z", value.z}, {"w", value.w}};
+  } else if constexpr (std::is_same_v<T, Color>) {
+    return Json{{"r", value.r}, {"g", value.g}, {"b", value.b}, {"a", value.a}};
+  } else {
+    static_assert(VisitableRecord<T>, "no JSON shape for this type");
+    JsonWriter writer;
+    // Visit only reads the fields when the visitor is a writer.
+    const_cast<T&>(value).Visit(writer);
+    return std::move(writer.result());
+  }
+}
+
+}  // namespace Platform

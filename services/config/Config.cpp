@@ -1,0 +1,48 @@
+#include "services/config/Config.h"
+
+#include <utility>
+
+#include "platform/prefs/Preferences.h"
+
+namespace Infrastructure {
+namespace {
+
+constexpr const char* kDebugModeKey = "FoundationConfigs.DebugMode";
+
+struct DebugListeners {
+  int nextId = 1;
+  std::vector<std::pair<int, std::function<void(bool)>>> list;
+};
+
+}  // namespace
+
+void Config::OnInitialize() {
+  // Re-applied so that whatever debug mode switches on happens in this run too.
+  if (DebugMode())
+    SetDebugMode(true);
+}
+
+bool Config::DebugMode() {
+  return Platform::Prefs::GetInt(kDebugModeKey, 0) > 0;
+}
+
+void Config::SetDebugMode(bool on) {
+  Platform::Prefs::SetInt(kDebugModeKey, on ? 1 : 0);
+  // Copied: a listener may remove itself.
+  const auto listeners = Platform::EngineState<DebugListeners>().list;
+  for (const auto& [id, fn] : listeners)
+    fn(on);
+}
+
+int Config::OnDebugModeChanged(std::function<void(bool)> listener) {
+  auto& state = Platform::EngineState<DebugListeners>();
+  state.list.emplace_back(state.nextId, std::move(listener));
+  return state.nextId++;
+}
+
+void Config::RemoveDebugModeListener(int id) {
+  std::erase_if(Platform::EngineState<DebugListeners>().list,
+                [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace Infrastructure

@@ -1,0 +1,203 @@
+#include "platform/files/Files.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/files/ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::Files::EnsureDirectory;
+using Platform::Files::ReadFile;
+using Platform::Files::WriteFileAtomically;
+
+void WritePlain(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string Binary() {
+  std::string bytes("head\0mid\xff\xfe\r\n", 13);
+  for (int i = 0; i < 256; ++i)
+    bytes += static_cast<char>(i);
+  return bytes;
+}
+
+TEST(Files, WritesAndReadsBackAnyBytes) {
+  KelTest::ScratchFolder dir;
+  const fs::path file = dir / "save.bin";
+  // Larger than the read buffer, so a read loop that stops early shows.
+  std::string large(300 * 1024, '\0');
+  for (size_t i = 0; i < large.size(); ++i)
+    large[i] = static_cast<char>((i * 131) % 251);
+
+  for (const std::string& bytes : {Binary(), std::string(), large, std::string("short")}) {
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, bytes, &error)) << error;
+    const auto read = ReadFile(file);
+    ASSERT_TRUE(read.has_value());
+    // Each write replaces the whole file: a shorter write after a longer one leaves no tail.
+    EXPECT_EQ(*read, bytes);
+  }
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"save.bin"}) << "temporary file left";
+}
+
+TEST(Files, ReadFileReportsWhatIsMissing) {
+  KelTest::ScratchFolder dir;
+  std::string error;
+  EXPECT_FALSE(ReadFile(dir / "absent.json", &error).has_value());
+  EXPECT_NE(error.find("absent.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+
+  error.clear();
+  EXPECT_FALSE(ReadFile(dir.path(), &error).has_value());
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+TEST(Files, ReplacedFileKeepsItsPermissionsAndNewFileFollowsUmask) {
+  KelTest::ScratchFolder dir;
+  const fs::path existing = dir / "private.json";
+  WritePlain(existing, "old");
+  ASSERT_EQ(::chmod(existing.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileAtomically(existing, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(existing.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  const mode_t previous = ::umask(027);
+  const bool written = WriteFileAtomically(dir / "fresh.json", "x");
+  ::umask(previous);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(::stat((dir / "fresh.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Each case breaks the write at a different step; none may leave a temporary file behind or
+// touch what was there. These work as root too, where folder permissions stop nothing.
+struct BrokenTarget {
+  const char* name;
+  const char* expectedReason;
+  void (*prepare)(const fs::path& dir);
+  const char* target;
+};
+
+const BrokenTarget kBrokenTargets[] = {
+    {"FolderIsAFile", "Not a directory",
+     [](const fs::path& dir) { WritePlain(dir / "blocker", "I am a file"); }, "blocker/save.json"},
+    {"FolderMissing", "No such file or directory", [](const fs::path&) {}, "missing/save.json"},
+    {"TargetIsAFolder", "Is a directory",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "save.json");
+       WritePlain(dir / "save.json" / "inside", "keep me");
+     },
+     "save.json"},
+};
+
+class FilesBrokenTarget : public ::testing::TestWithParam<BrokenTarget> {};
+
+TEST_P(FilesBrokenTarget, FailsCleanlyWithTheReason) {
+  const BrokenTarget& c = GetParam();
+  KelTest::ScratchFolder dir;
+  c.prepare(dir.path());
+  const auto before = Entries(dir.path());
+
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir / c.target, "new bytes", &error));
+  EXPECT_NE(error.find(c.target), std::string::npos) << error;
+  EXPECT_NE(error.find(c.expectedReason), std::string::npos) << error;
+  EXPECT_EQ(Entries(dir.path()), before);
+  if (fs::is_directory(dir / "save.json")) {
+    EXPECT_EQ(ReadFile(dir / "save.json" / "inside"), "keep me");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FilesBrokenTarget, ::testing::ValuesIn(kBrokenTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills up while the new version is being written: the write fails half-way through
+// and the previous version must still be there, whole.
+TEST(Files, DiskFullHalfWayKeepsThePreviousFile) {
+  KelTest::ScratchFolder dir;
+  const fs::path file = dir / "profile.json";
+  const std::string previous = "{\"coins\":1200,\"level\":14}";
+  WritePlain(file, previous);
+  const std::string larger(64 * 1024, 'n');
+
+  struct rlimit original {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+  struct sigaction ignore {
+  }, oldAction{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &oldAction), 0);
+  struct rlimit limited = original;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  std::string error;
+  const bool written = WriteFileAtomically(file, larger, &error);
+
+  ::setrlimit(RLIMIT_FSIZE, &original);
+  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find("writing failed"), std::string::npos) << error;
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(file), previous);
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"profile.json"});
+
+  // With room again the same write goes through.
+  EXPECT_TRUE(WriteFileAtomically(file, larger, &error)) << error;
+  EXPECT_EQ(ReadFile(file), larger);
+}
+
+TEST(Files, ReadOnlyFolderKeepsThePreviousFile) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into read-only folders; FilesBrokenTarget and "
+                    "DiskFullHalfWayKeepsThePreviousFile cover failed writes instead";
+  }
+  KelTest::ScratchFolder dir;
+  const fs::path file = dir / "profile.json";
+  WritePlain(file, "v1");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(file, "v2", &error));
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(file), "v1");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"profile.json"});
+}
+
+TEST(Files, EnsureDirectory) {
+  KelTest::ScratchFolder dir;
+  const fs::path nested = dir / "a" / "b" / "c";
+  EXPECT_TRUE(EnsureDirectory(nested));
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(EnsureDirectory(nested)) << "an existing folder is fine";
+
+  WritePlain(dir / "file", "x");
+  std::string error;
+  EXPECT_FALSE(EnsureDirectory(dir / "file", &error));
+  EXPECT_NE(error.find("file"), std::string::npos);
+  EXPECT_FALSE(EnsureDirectory(dir / "file" / "sub", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
