@@ -133,6 +133,11 @@ template <class T>
 struct IsStringMap<std::map<std::string, T>> : std::true_type {};
 }  // namespace detail
 
+/// Reading of types the JSON layer does not know (references, assets) is added by overloads
+/// found next to those types; anything else does not compile.
+template <class T>
+bool ReadSpecial(JsonReader&, const Json&, T&, const std::string&) = delete;
+
 template <class T>
 bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
   if constexpr (std::is_same_v<T, bool>) {

@@ -1,0 +1,50 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+using App::ParseCommandLine;
+
+TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
+  const auto r = ParseCommandLine({"--headless", "--frames", "300", "--frame-time=0.02",
+                                   "--seed", "42", "--data-dir", "/tmp/d", "--resources=/tmp/r"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 300);
+  EXPECT_DOUBLE_EQ(r.options.frameTime, 0.02);
+  EXPECT_EQ(r.options.seed, 42u);
+  EXPECT_EQ(r.options.dataDir, "/tmp/d");
+  EXPECT_EQ(r.options.resourcesDir, "/tmp/r");
+  EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).options.version);
+  EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);
+}
+
+TEST(CommandLine, RefusesBadInputWithAClearReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mention;
+  };
+  const std::vector<Case> cases = {
+      {{"--fly"}, "unknown option \"--fly\""},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--frames", "12x"}, "--frames"},
+      {{"--frame-time", "0"}, "--frame-time"},
+      {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--frame-time", "5"}, "--frame-time"},
+      {{"--seed", "4294967296"}, "--seed"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--data-dir", ""}, "--data-dir needs a folder"},
+  };
+  for (const Case& c : cases) {
+    const auto r = ParseCommandLine(c.args);
+    EXPECT_NE(r.error.find(c.mention), std::string::npos) << c.args[0] << ": " << r.error;
+  }
+}
+
+}  // namespace
