@@ -58,7 +58,10 @@ std::optional<float> FloatFromJson(const Json& value) {
   if (!value.is_number())
     return std::nullopt;
   const double number = value.get<double>();
-  if (std::fabs(number) > std::numeric_limits<float>::max())
+  // Numbers up to half a step past the largest float still round to it (the shortest text of
+  // FLT_MAX reads as a slightly larger double); beyond that they would become infinite.
+  const double limit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+  if (!(std::fabs(number) < limit))
     return std::nullopt;
   return static_cast<float>(number);
 }
@@ -123,7 +126,10 @@ void PreferenceStore::Load() {
   if (!bytes) {
     if (std::filesystem::is_regular_file(status))
       unreadable_ = true;
-    Log::Warning("[Prefs] " + readError + "; starting with empty preferences");
+    Log::Warning("[Prefs] " + readError + "; starting with empty preferences." +
+                 (unreadable_ ? " The file is moved to " + file_.filename().string() +
+                                    ".damaged when preferences are next saved."
+                              : std::string()));
     return;
   }
 
@@ -178,8 +184,9 @@ void PreferenceStore::Load() {
     for (const std::string& entry : dropped)
       list += (list.empty() ? "" : ", ") + entry;
     Log::Warning("[Prefs] Preferences file " + file_.string() +
-                 " has entries of the wrong type, left out: " + list + ". The file is kept as " +
-                 file_.filename().string() + ".damaged when preferences are next saved.");
+                 " has entries of the wrong type or given twice, left out: " + list +
+                 ". The file is kept as " + file_.filename().string() +
+                 ".damaged when preferences are next saved.");
     damaged_ = std::move(*bytes);
   }
 }

@@ -99,6 +99,10 @@ struct BrokenTarget {
   const char* target;
 };
 
+void PrintTo(const BrokenTarget& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const BrokenTarget kBrokenTargets[] = {
     {"FolderIsAFile", "Not a directory",
      [](const fs::path& dir) { WritePlain(dir / "blocker", "I am a file"); }, "blocker/save.json"},
@@ -193,11 +197,12 @@ TEST(Files, EnsureDirectory) {
   EXPECT_TRUE(EnsureDirectory(nested)) << "an existing folder is fine";
 
   WritePlain(dir / "file", "x");
-  std::string error;
-  EXPECT_FALSE(EnsureDirectory(dir / "file", &error));
-  EXPECT_NE(error.find("file"), std::string::npos);
-  EXPECT_FALSE(EnsureDirectory(dir / "file" / "sub", &error));
-  EXPECT_FALSE(error.empty());
+  for (const fs::path& blocked : {dir / "file", dir / "file" / "sub"}) {
+    std::string error;
+    EXPECT_FALSE(EnsureDirectory(blocked, &error));
+    EXPECT_NE(error.find(blocked.string() + ": Not a directory"), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadFile(dir / "file"), "x");
 }
 
 }  // namespace

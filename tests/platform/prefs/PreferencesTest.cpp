@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -35,7 +37,8 @@ class Warnings {
  public:
   Warnings() {
     id_ = Platform::Log::AddThreadedListener([this](const Platform::LogEntry& entry) {
-      if (entry.type != Platform::LogType::Warning) return;
+      if (entry.type != Platform::LogType::Warning)
+        return;
       std::lock_guard lock(mutex_);
       messages_.push_back(entry.message);
     });
@@ -52,7 +55,9 @@ class Warnings {
   std::vector<std::string> messages_;
 };
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+uint32_t Bits(float value) {
+  return std::bit_cast<uint32_t>(value);
+}
 
 TEST(Preferences, EveryValueSurvivesSaveAndReload) {
   KelTest::ScratchFolder dir;
@@ -79,20 +84,25 @@ TEST(Preferences, EveryValueSurvivesSaveAndReload) {
       {"key with spaces/and.dots", "v"}};
   {
     PreferenceStore store(file);
-    for (const auto& [key, value] : ints) store.SetInt(key, value);
-    for (const auto& [key, value] : floats) store.SetFloat(key, value);
-    for (const auto& [key, value] : strings) store.SetString(key, value);
+    for (const auto& [key, value] : ints)
+      store.SetInt(key, value);
+    for (const auto& [key, value] : floats)
+      store.SetFloat(key, value);
+    for (const auto& [key, value] : strings)
+      store.SetString(key, value);
     ASSERT_TRUE(store.Save());
   }
   Warnings warnings;
   PreferenceStore reloaded(file);
   EXPECT_TRUE(warnings.messages().empty());
   EXPECT_FALSE(reloaded.dirty());
-  for (const auto& [key, value] : ints) EXPECT_EQ(reloaded.GetInt(key, 7), value) << key;
+  for (const auto& [key, value] : ints)
+    EXPECT_EQ(reloaded.GetInt(key, 7), value) << key;
   for (const auto& [key, value] : floats) {
     EXPECT_EQ(Bits(reloaded.GetFloat(key, 7.0f)), Bits(value)) << key;
   }
-  for (const auto& [key, value] : strings) EXPECT_EQ(reloaded.GetString(key, "?"), value) << key;
+  for (const auto& [key, value] : strings)
+    EXPECT_EQ(reloaded.GetString(key, "?"), value) << key;
 
   // The file stays readable by people: one object per type, floats in their short form.
   const auto text = ReadFile(file);
@@ -165,6 +175,10 @@ struct DamagedFile {
   const char* name;
   std::string bytes;
 };
+
+void PrintTo(const DamagedFile& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const DamagedFile kDamagedFiles[] = {
     {"Truncated", R"({"ints": {"coins": 12)"},
@@ -247,6 +261,27 @@ TEST(Preferences, EntriesOfTheWrongTypeAreDroppedAndTheFileKept) {
   EXPECT_EQ(reloaded.GetString("name"), "ali");
 }
 
+TEST(Preferences, UnreadableFileIsMovedAsideOnTheFirstSave) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads any file";
+  KelTest::ScratchFolder dir;
+  const fs::path file = dir / "prefs.json";
+  WritePlain(file, R"({"ints": {"coins": 3}})");
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+
+  Warnings warnings;
+  PreferenceStore store(file);
+  EXPECT_FALSE(store.HasKey("coins"));
+  ASSERT_EQ(warnings.messages().size(), 1u);
+  EXPECT_NE(warnings.messages()[0].find("Permission denied"), std::string::npos);
+  store.SetInt("coins", 4);
+  ASSERT_TRUE(store.Save());
+
+  ASSERT_EQ(::chmod((dir / "prefs.json.damaged").c_str(), 0600), 0);
+  EXPECT_EQ(ReadFile(dir / "prefs.json.damaged"), R"({"ints": {"coins": 3}})");
+  EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 4);
+}
+
 // The disk fills while saving: the old file stays whole, the store stays dirty so the engine
 // tries again, and the reason is logged once rather than every second.
 TEST(Preferences, FailedSaveKeepsTheOldFileAndStaysDirty) {
@@ -261,7 +296,8 @@ TEST(Preferences, FailedSaveKeepsTheOldFileAndStaysDirty) {
   Warnings warnings;
   struct rlimit original {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-  struct sigaction ignore {}, oldAction {};
+  struct sigaction ignore {
+  }, oldAction{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &oldAction), 0);
   struct rlimit limited = original;
@@ -288,9 +324,13 @@ TEST(Preferences, FailedSaveKeepsTheOldFileAndStaysDirty) {
 TEST(Preferences, TextThatIsNotUtf8StillSaves) {
   KelTest::ScratchFolder dir;
   PreferenceStore store(dir / "prefs.json");
-  store.SetString("name", "a\xff" "b");
+  store.SetString("name",
+                  "a\xff"
+                  "b");
   ASSERT_TRUE(store.Save());
-  EXPECT_EQ(PreferenceStore(dir / "prefs.json").GetString("name"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(PreferenceStore(dir / "prefs.json").GetString("name"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(Preferences, SaveCreatesAMissingFolder) {
