@@ -10,8 +10,8 @@ namespace {
 using App::ParseCommandLine;
 
 TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
-  const auto r = ParseCommandLine({"--headless", "--frames", "300", "--frame-time=0.02",
-                                   "--seed", "42", "--data-dir", "/tmp/d", "--resources=/tmp/r"});
+  const auto r = ParseCommandLine({"--headless", "--frames", "300", "--frame-time=0.02", "--seed",
+                                   "42", "--data-dir", "/tmp/d", "--resources=/tmp/r"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.frames, 300);
@@ -30,16 +30,11 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
     const char* mention;
   };
   const std::vector<Case> cases = {
-      {{"--fly"}, "unknown option \"--fly\""},
-      {{"--frames"}, "--frames needs a value"},
-      {{"--frames", "-3"}, "--frames"},
-      {{"--frames", "12x"}, "--frames"},
-      {{"--frame-time", "0"}, "--frame-time"},
-      {{"--frame-time", "nan"}, "--frame-time"},
-      {{"--frame-time", "5"}, "--frame-time"},
-      {{"--seed", "4294967296"}, "--seed"},
-      {{"--headless=yes"}, "takes no value"},
-      {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--fly"}, "unknown option \"--fly\""}, {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames"},        {{"--frames", "12x"}, "--frames"},
+      {{"--frame-time", "0"}, "--frame-time"}, {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--frame-time", "5"}, "--frame-time"}, {{"--seed", "4294967296"}, "--seed"},
+      {{"--headless=yes"}, "takes no value"},  {{"--data-dir", ""}, "--data-dir needs a folder"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

@@ -13,17 +13,17 @@
 
 namespace {
 
-struct Run {
+struct RunResult {
   int exitCode = -1;
   std::string output;
 };
 
-Run RunKel(const std::string& args, const std::filesystem::path& scratch) {
+RunResult RunKel(const std::string& args, const std::filesystem::path& scratch) {
   const auto out = scratch / "output.txt";
   const std::string command =
       std::string("'") + KEL_BINARY + "' " + args + " > '" + out.string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  Run run;
+  RunResult run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(out);
   std::stringstream text;
@@ -34,15 +34,16 @@ Run RunKel(const std::string& args, const std::filesystem::path& scratch) {
 
 size_t Count(const std::string& text, const std::string& needle) {
   size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++n;
   return n;
 }
 
 TEST(HeadlessRun, StartUpLogsBothVersionsInOrderAndCompletesOnceEveryRun) {
   KelTest::TempDir data;
   for (int run = 0; run < 2; ++run) {
-    const Run r = RunKel("--headless --frames 300 --data-dir '" + data.path().string() + "'",
-                         data.path());
+    const RunResult r =
+        RunKel("--headless --frames 300 --data-dir '" + data.path().string() + "'", data.path());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const size_t corvix = r.output.find("Corvix version 7.1.2");
     const size_t kelvane = r.output.find("Kelvane version 19.5.4");
@@ -58,12 +59,12 @@ TEST(HeadlessRun, StartUpLogsBothVersionsInOrderAndCompletesOnceEveryRun) {
 TEST(HeadlessRun, BadOptionsPrintTheReasonAndTheUsageAndExitWithTwo) {
   KelTest::TempDir scratch;
   for (const char* args : {"--frames lots", "--no-such-option", "--resources /no/such/folder"}) {
-    const Run r = RunKel(args, scratch.path());
+    const RunResult r = RunKel(args, scratch.path());
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.output.find("kel: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Usage: kel"), std::string::npos) << r.output;
   }
-  const Run help = RunKel("--help", scratch.path());
+  const RunResult help = RunKel("--help", scratch.path());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("--data-dir DIR"), std::string::npos);
 }
