@@ -41,7 +41,8 @@ class PrefabTest : public KelTest::SceneFixture {
 };
 
 TEST_F(PrefabTest, FieldsAndReferencesAreSetBeforeAnythingWakes) {
-  GameObject* panel = Platform::Instantiate(Platform::Resources::Load<Platform::Prefab>("TestPrefabs/Panel"));
+  GameObject* panel =
+      Platform::Instantiate(Platform::Resources::Load<Platform::Prefab>("TestPrefabs/Panel"));
   ASSERT_NE(panel, nullptr);
   auto* widget = panel->GetComponent<Widget>();
   ASSERT_NE(widget, nullptr);
@@ -59,7 +60,8 @@ TEST_F(PrefabTest, FieldsAndReferencesAreSetBeforeAnythingWakes) {
 }
 
 TEST_F(PrefabTest, NestedPrefabsTakeTheirOverridesAndKeepTheirFlags) {
-  GameObject* panel = Platform::Instantiate(Platform::Resources::Load<Platform::Prefab>("TestPrefabs/Panel"));
+  GameObject* panel =
+      Platform::Instantiate(Platform::Resources::Load<Platform::Prefab>("TestPrefabs/Panel"));
   ASSERT_NE(panel, nullptr);
   Platform::Transform* leaf = panel->transform().Find("LeafCopy");
   ASSERT_NE(leaf, nullptr);
@@ -73,9 +75,11 @@ TEST_F(PrefabTest, NestedPrefabsTakeTheirOverridesAndKeepTheirFlags) {
 TEST_F(PrefabTest, UnknownComponentsAreLoggedAndSkipped) {
   std::vector<std::string> errors;
   Platform::Log::AddListener([&](const Platform::LogEntry& e) {
-    if (e.type == Platform::LogType::Error) errors.push_back(e.message);
+    if (e.type == Platform::LogType::Error)
+      errors.push_back(e.message);
   });
-  GameObject* panel = Platform::Instantiate(Platform::Resources::Load<Platform::Prefab>("TestPrefabs/Panel"));
+  GameObject* panel =
+      Platform::Instantiate(Platform::Resources::Load<Platform::Prefab>("TestPrefabs/Panel"));
   ASSERT_NE(panel, nullptr);
   Platform::Transform* broken = panel->transform().Find("Broken");
   ASSERT_NE(broken, nullptr);

@@ -38,7 +38,8 @@ TEST(JsonRecord, WritesFieldsInDeclarationOrderBaseFirst) {
   item.offset = {1, 2, 3};
   const Json json = Platform::ToJson(item);
   std::vector<std::string> keys;
-  for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
+  for (auto it = json.begin(); it != json.end(); ++it)
+    keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "label", "kind", "weight", "owned", "counts",
                                             "note", "offset", "tint", "extras"}));
   EXPECT_EQ(json["kind"], 2);
