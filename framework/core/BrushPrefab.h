@@ -5,9 +5,6 @@
 
 namespace Corvix {
 
-class BrushPrefab : public Platform::Component {
- public:
-  std::string TypeName() const override { return "Corvix.BrushPrefab"; }
-};
+class BrushPrefab : public Platform::Component {};
 
 }  // namespace Corvix

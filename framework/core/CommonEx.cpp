@@ -13,7 +13,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 std::string_view TrimBlanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\n\v\f\r";
   const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos)
+    return {};
   const size_t last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
 }
@@ -29,22 +30,26 @@ std::string_view DropPlus(std::string_view text) {
 template <class T>
 T ParseWhole(NullableText text, T defaultValue) {
   const std::string_view digits = DropPlus(TrimBlanks(text.view()));
-  if (digits.empty()) return defaultValue;
+  if (digits.empty())
+    return defaultValue;
   T value{};
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-  if (ec != std::errc() || ptr != end) return defaultValue;
+  if (ec != std::errc() || ptr != end)
+    return defaultValue;
   return value;
 }
 
 }  // namespace
 
 bool CommonEx::HasContent(NullableText text, int minLength) {
-  if (text.view().empty()) return false;
+  if (text.view().empty())
+    return false;
   // Characters, not bytes: UTF-8 continuation bytes do not start one.
   int characters = 0;
   for (const char c : text.view()) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ++characters;
   }
   return characters >= minLength;
 }
@@ -57,15 +62,19 @@ std::vector<uint8_t> CommonEx::GetBytes(NullableText text) {
 bool CommonEx::ToBoolean(NullableText text) {
   constexpr std::string_view kTrue = "true";
   const std::string_view t = text.view();
-  if (t.size() != kTrue.size()) return false;
+  if (t.size() != kTrue.size())
+    return false;
   for (size_t i = 0; i < t.size(); ++i) {
     const char lower = t[i] >= 'A' && t[i] <= 'Z' ? static_cast<char>(t[i] - 'A' + 'a') : t[i];
-    if (lower != kTrue[i]) return false;
+    if (lower != kTrue[i])
+      return false;
   }
   return true;
 }
 
-int CommonEx::ToInt(NullableText text, int defaultValue) { return ParseWhole(text, defaultValue); }
+int CommonEx::ToInt(NullableText text, int defaultValue) {
+  return ParseWhole(text, defaultValue);
+}
 
 float CommonEx::ToFloat(NullableText text, float defaultValue) {
   return ParseWhole(text, defaultValue);
@@ -73,7 +82,8 @@ float CommonEx::ToFloat(NullableText text, float defaultValue) {
 
 std::string CommonEx::GetWithoutBOM(NullableText text) {
   std::string_view t = text.view();
-  if (t.starts_with(kBom)) t.remove_prefix(kBom.size());
+  if (t.starts_with(kBom))
+    t.remove_prefix(kBom.size());
   return std::string(t);
 }
 
@@ -82,10 +92,12 @@ std::string CommonEx::ComputeMD5(std::string_view str, std::string_view salt) {
 }
 
 std::optional<std::string> CommonEx::CleanFromCode(NullableText text) {
-  if (text.null()) return std::nullopt;
+  if (text.null())
+    return std::nullopt;
   std::string cleaned(text.view());
   for (char& c : cleaned) {
-    if (c == '"') c = '\'';
+    if (c == '"')
+      c = '\'';
   }
   return cleaned;
 }

@@ -56,10 +56,8 @@ class CommonEx {
     return dynamic_cast<T*>(object);
   }
   template <class T, class U>
-    requires std::is_polymorphic_v<U>
-  static T* As(U& object) {
-    return dynamic_cast<T*>(&object);
-  }
+  requires std::is_polymorphic_v<U>
+  static T* As(U& object) { return dynamic_cast<T*>(&object); }
   template <class T, class U>
   static Platform::Ref<T> As(const Platform::Ref<U>& object) {
     return Platform::RefCast<T>(object);
@@ -67,20 +65,14 @@ class CommonEx {
 
   static bool IsNullOrEmpty(NullableText text) { return text.view().empty(); }
   template <class C>
-    requires HasEmpty<C>
-  static bool IsNullOrEmpty(const C& items) {
-    return items.empty();
-  }
+  requires HasEmpty<C>
+  static bool IsNullOrEmpty(const C& items) { return items.empty(); }
   template <class C>
-    requires HasEmpty<C>
-  static bool IsNullOrEmpty(const C* items) {
-    return items == nullptr || items->empty();
-  }
+  requires HasEmpty<C>
+  static bool IsNullOrEmpty(const C* items) { return items == nullptr || items->empty(); }
   template <class C>
-    requires HasEmpty<C>
-  static bool IsNullOrEmpty(const std::optional<C>& items) {
-    return !items || items->empty();
-  }
+  requires HasEmpty<C>
+  static bool IsNullOrEmpty(const std::optional<C>& items) { return !items || items->empty(); }
 
   /// True when the text is there and not empty.
   static bool HasContent(NullableText text) { return !text.view().empty(); }
@@ -136,7 +128,8 @@ class CommonEx {
   /// The last item, or none for an empty list.
   template <class T>
   static std::optional<T> LastOne(const std::vector<T>& list) {
-    if (list.empty()) return std::nullopt;
+    if (list.empty())
+      return std::nullopt;
     return list.back();
   }
 
@@ -144,13 +137,15 @@ class CommonEx {
   /// for none or an empty list.
   template <class T>
   static T RandomOne(const std::vector<T>& list, std::type_identity_t<T> defaultValue) {
-    if (list.empty()) return defaultValue;
+    if (list.empty())
+      return defaultValue;
     const int r = Platform::Random::Range(0, INT_MAX);
     return list[static_cast<size_t>(r) % list.size()];
   }
   template <class T>
   static T RandomOne(const std::vector<T>* list, std::type_identity_t<T> defaultValue) {
-    if (list == nullptr) return defaultValue;
+    if (list == nullptr)
+      return defaultValue;
     return RandomOne(*list, std::move(defaultValue));
   }
 
@@ -162,7 +157,8 @@ class CommonEx {
   /// Calls a single handler when there is one; an exception is logged, never passed on.
   template <class... Params, class... Given>
   static void SafeInvoke(const std::function<void(Params...)>& action, Given&&... args) {
-    if (!action) return;
+    if (!action)
+      return;
     try {
       action(std::forward<Given>(args)...);
     } catch (const std::exception& e) {

@@ -27,9 +27,17 @@ TEST(CommonExTest, ToIntAndToFloatParseTheWholeTextOrGiveTheDefault) {
     int expected;
   };
   const IntCase ints[] = {
-      {"12", 5, 12},         {"12a", 5, 5}, {"", 5, 5},        {kNone, 5, 5},
-      {" -7 ", 0, -7},       {"+3", 0, 3},  {"1.5", 9, 9},     {"a12", 9, 9},
-      {"99999999999", 4, 4}, {"+-3", 4, 4}, {"2147483647", 0, 2147483647},
+      {"12", 5, 12},
+      {"12a", 5, 5},
+      {"", 5, 5},
+      {kNone, 5, 5},
+      {" -7 ", 0, -7},
+      {"+3", 0, 3},
+      {"1.5", 9, 9},
+      {"a12", 9, 9},
+      {"99999999999", 4, 4},
+      {"+-3", 4, 4},
+      {"2147483647", 0, 2147483647},
   };
   for (const auto& c : ints) {
     EXPECT_EQ(CommonEx::ToInt(c.text, c.defaultValue), c.expected)
@@ -166,9 +174,11 @@ TEST(CommonExTest, SafeInvokeRunsEveryHandlerAndLogsTheOneThatThrows) {
   CoreTest::LogCapture log;
   Platform::Event<int, const std::string&> event;
   std::vector<std::string> calls;
-  event.Subscribe([&](int n, const std::string& s) { calls.push_back("1:" + std::to_string(n) + s); });
+  event.Subscribe(
+      [&](int n, const std::string& s) { calls.push_back("1:" + std::to_string(n) + s); });
   event.Subscribe([](int, const std::string&) { throw std::runtime_error("boom"); });
-  event.Subscribe([&](int n, const std::string& s) { calls.push_back("3:" + std::to_string(n) + s); });
+  event.Subscribe(
+      [&](int n, const std::string& s) { calls.push_back("3:" + std::to_string(n) + s); });
   CommonEx::SafeInvoke(event, 4, "x");
   EXPECT_EQ(calls, (std::vector<std::string>{"1:4x", "3:4x"}));
   ASSERT_EQ(log.Problems().size(), 1u);

@@ -26,7 +26,8 @@ class LogCapture {
     std::lock_guard lock(mutex_);
     std::vector<std::string> found;
     for (const auto& e : entries_) {
-      if (e.type != Platform::LogType::Log) found.push_back(e.message);
+      if (e.type != Platform::LogType::Log)
+        found.push_back(e.message);
     }
     return found;
   }
