@@ -7,6 +7,7 @@
 
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
+#include "platform/scene/RectTransform.h"
 #include "platform/scene/World.h"
 
 namespace Platform {
@@ -60,6 +61,18 @@ void ApplyTransform(const Json& node, Transform& t, JsonReader& reader) {
 
 GameObject* Build(const Json& node, Transform* parent, TreeResolver& resolver,
                   const std::string& where);
+
+/// {"anchorMin": {x,y}, "anchorMax": …, "pivot": …, "size": {x,y}, "position": {x,y,z}}
+void ApplyRect(const Json& rect, RectTransform& t, const std::string& where) {
+  JsonReader reader(rect, where + ".rect");
+  reader("anchorMin", t.anchorMin);
+  reader("anchorMax", t.anchorMax);
+  reader("pivot", t.pivot);
+  reader("size", t.sizeDelta);
+  glm::vec3 position = t.anchoredPosition3D();
+  reader("position", position);
+  t.setAnchoredPosition3D(position);
+}
 
 void ApplyNode(const Json& node, GameObject& object, TreeResolver& resolver,
                const std::string& where) {
@@ -122,10 +135,16 @@ GameObject* Build(const Json& node, Transform* parent, TreeResolver& resolver,
     if (object == nullptr)
       return nullptr;
     inner.Resolve(*object, prefab->name);
+    if (auto rect = node.find("rect"); rect != node.end() && object->rectTransform() != nullptr) {
+      ApplyRect(*rect, *object->rectTransform(), where);
+    }
     ApplyNode(node, *object, resolver, where);
     return object;
   }
-  GameObject& object = World::Current()->CreateObject("GameObject", parent);
+  const auto rect = node.find("rect");
+  GameObject& object = World::Current()->CreateObject("GameObject", parent, rect != node.end());
+  if (rect != node.end())
+    ApplyRect(*rect, *object.rectTransform(), where);
   ApplyNode(node, object, resolver, where);
   return &object;
 }

@@ -1,6 +1,7 @@
 #include "platform/scene/GameObject.h"
 
 #include "platform/log/Log.h"
+#include "platform/scene/RectTransform.h"
 #include "platform/scene/World.h"
 
 namespace Platform {
@@ -11,6 +12,14 @@ GameObject::~GameObject() = default;
 
 GameObject& GameObject::Create(std::string name, Transform* parent) {
   return World::Current()->CreateObject(std::move(name), parent);
+}
+
+GameObject& GameObject::CreateUI(std::string name, Transform* parent) {
+  return World::Current()->CreateObject(std::move(name), parent, true);
+}
+
+RectTransform* GameObject::rectTransform() const {
+  return dynamic_cast<RectTransform*>(transform_);
 }
 
 GameObject* GameObject::Find(const std::string& name) {

@@ -18,6 +18,8 @@ class GameObject final : public Object {
  public:
   /// A new active object at the scene root (or under `parent`) in the current world.
   static GameObject& Create(std::string name, Transform* parent = nullptr);
+  /// A new UI element (its transform is a RectTransform).
+  static GameObject& CreateUI(std::string name, Transform* parent = nullptr);
   /// The first active object with this name, or nullptr.
   static GameObject* Find(const std::string& name);
 
@@ -35,6 +37,8 @@ class GameObject final : public Object {
   void SetActive(bool active);
 
   Transform& transform() const { return *transform_; }
+  /// The UI rectangle, or nullptr when this is not a UI element.
+  class RectTransform* rectTransform() const;
 
   /// Adds a component; on an active object it wakes and enables at once.
   template <class T, class... Args>

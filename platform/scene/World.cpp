@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/log/Log.h"
+#include "platform/scene/RectTransform.h"
 #include "platform/time/Time.h"
 
 namespace Platform {
@@ -74,12 +75,13 @@ World* World::Current() {
   return g_current;
 }
 
-GameObject& World::CreateObject(std::string name, Transform* parent) {
+GameObject& World::CreateObject(std::string name, Transform* parent, bool ui) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject& object = *owned;
   object.worldIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
-  auto transform = std::make_unique<Transform>();
+  std::unique_ptr<Transform> transform =
+      ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
   object.transform_ = transform.get();
   transform->gameObject_ = &object;
   transform->awakened_ = true;

@@ -22,7 +22,8 @@ class World {
   /// The world of the running engine; nullptr when there is none.
   static World* Current();
 
-  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  /// A new object; with `ui` its transform is a RectTransform.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr, bool ui = false);
   GameObject* Find(const std::string& name) const;
   /// Every object that is not being destroyed (roots and children), in no set order.
   std::vector<GameObject*> AllObjects() const;

@@ -14,7 +14,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/time/Time.h"
-#include "tests/platform/web/LocalServer.h"
+#include "LocalServer.h"
 
 namespace {
 

@@ -136,6 +136,7 @@ class DownloadServer {
       released_.wait(lock, [this] { return release_; });
       res.set_content("late", "text/plain");
     });
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())
