@@ -40,7 +40,7 @@ size_t Count(const std::string& text, const std::string& needle) {
 }
 
 TEST(HeadlessRun, StartUpLogsBothVersionsInOrderAndCompletesOnceEveryRun) {
-  KelTest::TempDir data;
+  KelTest::ScratchFolder data;
   for (int run = 0; run < 2; ++run) {
     const RunResult r =
         RunKel("--headless --frames 300 --data-dir '" + data.path().string() + "'", data.path());
@@ -57,7 +57,7 @@ TEST(HeadlessRun, StartUpLogsBothVersionsInOrderAndCompletesOnceEveryRun) {
 }
 
 TEST(HeadlessRun, BadOptionsPrintTheReasonAndTheUsageAndExitWithTwo) {
-  KelTest::TempDir scratch;
+  KelTest::ScratchFolder scratch;
   for (const char* args : {"--frames lots", "--no-such-option", "--resources /no/such/folder"}) {
     const RunResult r = RunKel(args, scratch.path());
     EXPECT_EQ(r.exitCode, 2) << args;

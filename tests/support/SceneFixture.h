@@ -8,20 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "ScratchFolder.h"
 #include "platform/scene/World.h"
 
 namespace KelTest {
-
-/// A folder under the system temp folder, removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class SceneFixture : public ::testing::Test {
  protected:
@@ -40,7 +30,7 @@ class SceneFixture : public ::testing::Test {
   Platform::EngineOptions DefaultOptions() const;
 
  private:
-  TempDir data_;
+  ScratchFolder data_;
   std::unique_ptr<Platform::Engine> engine_;
 };
 

@@ -67,7 +67,7 @@ TEST_F(BaseTest, ADelayedCallDiesWithItsComponent) {
 }
 
 TEST_F(BaseTest, AThrowingCallbackIsLogged) {
-  CoreTest::LogCapture log;
+  KelTest::LogCapture log;
   screen.DelayCall(0.0f, [] { throw std::runtime_error("now"); });
   screen.DelayCall(0.1f, [] { throw std::runtime_error("later"); });
   StepSeconds(0.2);

@@ -143,7 +143,7 @@ TEST(CommonExTest, ShuffleSwapsTheLastOpenSlotWithThePickedOne) {
 }
 
 TEST(CommonExTest, ShuffleStopsOnABadPickInsteadOfReadingOutside) {
-  CoreTest::LogCapture log;
+  KelTest::LogCapture log;
   std::vector<int> list{1, 2, 3};
   CommonEx::Shuffle(list, [](int n) { return n; });
   EXPECT_EQ(list, (std::vector<int>{1, 2, 3}));
@@ -171,7 +171,7 @@ TEST(CommonExTest, LastOneAndRandomOneOfEmptyListsGiveNoneOrTheDefault) {
 }
 
 TEST(CommonExTest, SafeInvokeRunsEveryHandlerAndLogsTheOneThatThrows) {
-  CoreTest::LogCapture log;
+  KelTest::LogCapture log;
   Platform::Event<int, const std::string&> event;
   std::vector<std::string> calls;
   event.Subscribe(

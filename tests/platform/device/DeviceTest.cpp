@@ -16,7 +16,7 @@
 #include "platform/device/Device.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
-#include "tests/platform/files/ScratchFolder.h"
+#include "ScratchFolder.h"
 
 namespace {
 

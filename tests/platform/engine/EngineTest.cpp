@@ -111,7 +111,7 @@ TEST_F(EngineTest, EventsRunEveryHandlerEvenAfterOneThrows) {
 }
 
 TEST_F(EngineTest, ResourceIndexListsFilesWithIdsByFolderAndName) {
-  KelTest::TempDir root;
+  KelTest::ScratchFolder root;
   auto write = [&](const std::string& relative, const std::string& text) {
     std::filesystem::create_directories((root.path() / relative).parent_path());
     std::ofstream(root.path() / relative) << text;

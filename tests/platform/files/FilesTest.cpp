@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/files/ScratchFolder.h"
+#include "ScratchFolder.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
-#include "tests/platform/files/ScratchFolder.h"
+#include "ScratchFolder.h"
 
 namespace {
 

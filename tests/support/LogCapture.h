@@ -7,7 +7,7 @@
 
 #include "platform/log/Log.h"
 
-namespace CoreTest {
+namespace KelTest {
 
 class LogCapture {
  public:
@@ -38,4 +38,4 @@ class LogCapture {
   int id_ = 0;
 };
 
-}  // namespace CoreTest
+}  // namespace KelTest
