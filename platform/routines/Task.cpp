@@ -20,6 +20,13 @@ detail::WaitAwaiter NextFrame() {
   return {std::move(s)};
 }
 
+detail::WaitAwaiter WaitForEndOfFrame() {
+  WaitState s;
+  s.kind = WaitState::Kind::EndOfFrame;
+  s.frame = Time::frameCount();
+  return {std::move(s)};
+}
+
 detail::WaitAwaiter WaitForSeconds(float seconds) {
   WaitState s;
   s.kind = WaitState::Kind::GameTime;

@@ -20,7 +20,7 @@ struct RoutineSlot;
 
 /// What a suspended routine waits for before the scheduler resumes it.
 struct WaitState {
-  enum class Kind { None, Frame, GameTime, RealTime, Predicate };
+  enum class Kind { None, Frame, GameTime, RealTime, Predicate, EndOfFrame };
   Kind kind = Kind::None;
   int64_t frame = 0;
   double until = 0.0;
@@ -184,6 +184,8 @@ T Task<T>::await_resume() {
 
 /// Resumes at the next frame's routine step.
 detail::WaitAwaiter NextFrame();
+/// Resumes at the end of this frame, after rendering and before destruction.
+detail::WaitAwaiter WaitForEndOfFrame();
 /// Resumes once `seconds` of scaled game time have passed.
 detail::WaitAwaiter WaitForSeconds(float seconds);
 /// Resumes once `seconds` of real time have passed, whatever the time scale.

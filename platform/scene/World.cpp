@@ -45,6 +45,8 @@ bool WaitSatisfied(const WaitState& wait) {
       return Time::realtimeSinceStartup() >= wait.until;
     case WaitState::Kind::Predicate:
       return !wait.predicate || wait.predicate();
+    case WaitState::Kind::EndOfFrame:
+      return false;  // resumed by the end-of-frame step only
   }
   return true;
 }
@@ -443,6 +445,17 @@ void World::RequestDestroy(Object& target, float delay) {
 }
 
 void World::RunEndOfFrame(double now) {
+  const size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    std::shared_ptr<RoutineSlot> slot = routines_[i];
+    if (slot->done || slot->cancelled || slot->running) continue;
+    if (slot->wait.kind != WaitState::Kind::EndOfFrame) continue;
+    if (!SlotOwnerAlive(*slot)) {
+      slot->cancelled = true;
+      continue;
+    }
+    ResumeSlot(*slot);
+  }
   for (auto it = delayed_.begin(); it != delayed_.end();) {
     if (it->at <= now || it->target == nullptr) {
       if (Object* t = it->target.get()) {

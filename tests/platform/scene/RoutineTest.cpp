@@ -157,3 +157,29 @@ TEST_F(RoutineTest, WaitUntilResumesOnTheFirstFrameItHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+class OrderProbe : public Platform::Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  void LateUpdate() override { log->push_back("late"); }
+};
+
+TEST_F(RoutineTest, EndOfFrameWaitsResumeAfterLateUpdateOnceAFrame) {
+  std::vector<std::string> log;
+  GameObject::Create("probe").AddComponent<OrderProbe>().log = &log;
+  auto waiter = [&]() -> Task<> {
+    for (int i = 0; i < 2; ++i) {
+      co_await Platform::WaitForEndOfFrame();
+      log.push_back("end");
+    }
+  };
+  host.StartCoroutine(waiter());
+  Step(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"late", "end", "late", "end", "late"}));
+}
+
+}  // namespace
