@@ -28,6 +28,13 @@ class Event {
   bool empty() const { return handlers_.empty(); }
   size_t size() const { return handlers_.size(); }
 
+  /// Calls every handler subscribed now; an exception of a handler reaches the caller.
+  void Invoke(Args... args) const {
+    const auto snapshot = handlers_;
+    for (const auto& [id, handler] : snapshot)
+      handler(args...);
+  }
+
   /// Calls every handler subscribed now; a handler that throws is logged.
   void SafeInvoke(Args... args) const {
     if (handlers_.empty())
