@@ -25,7 +25,9 @@ std::string Usage() {
          "  --frames N          stop cleanly after N frames\n"
          "  --seed N            seed of the engine's random source\n"
          "  --data-dir DIR      keep preferences, saved files, logs and caches under DIR\n"
-         "  --resources DIR     load the game's resources from DIR\n";
+         "  --resources DIR     load the game's resources from DIR\n"
+         "  --size WxH          window size (default 540x960, portrait)\n"
+         "  --screenshot FILE   save a PNG of the last frame before exit\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -108,6 +110,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
       if (o.resourcesDir.empty()) {
         result.error = "--resources needs a folder";
+        return result;
+      }
+    } else if (arg == "--size") {
+      if (!value(text))
+        return result;
+      const size_t x = text.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
+          !ParseNumber(text.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        result.error = "--size needs WIDTHxHEIGHT from 64 to 8192, not \"" + text + "\"";
+        return result;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--screenshot") {
+      if (!value(o.screenshot))
+        return result;
+      if (o.screenshot.empty()) {
+        result.error = "--screenshot needs a file";
         return result;
       }
     } else {

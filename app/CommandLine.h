@@ -17,6 +17,11 @@ struct Options {
   std::optional<uint32_t> seed;
   std::string dataDir;
   std::string resourcesDir;
+  /// Window size in screen units.
+  int width = 540;
+  int height = 960;
+  /// A PNG of the last frame is written here before exit.
+  std::string screenshot;
 };
 
 struct ParseResult {

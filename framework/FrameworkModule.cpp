@@ -2,14 +2,24 @@
 
 #include "framework/core/Components.h"
 #include "framework/net/Http.h"
+#include "framework/screens/GameCanvas.h"
+#include "framework/screens/GameManager.h"
+#include "framework/screens/Popup_Confirm.h"
+#include "framework/screens/UiShowHide.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 
 namespace Corvix {
 
 void RegisterModule() {
   RegisterCoreComponents();
   Platform::ComponentRegistry::Register<Http>("Corvix.Http");
+  Platform::ComponentRegistry::Register<GameManager>("Corvix.GameManager");
+  Platform::ComponentRegistry::Register<GameCanvas>("Corvix.GameCanvas");
+  Platform::ComponentRegistry::Register<UiShowHide>("Corvix.UiShowHide");
+  Platform::ComponentRegistry::Register<Popup_Confirm>("Corvix.Popup_Confirm");
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",
                               [] { Http::Initialize(); });
 }

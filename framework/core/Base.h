@@ -1,5 +1,5 @@
-// The component base of screens and many widgets: visibility as the object's own active flag,
-// delayed calls that die with the component, and self-destruction.
+// The component base of screens and many widgets: its UI rectangles, visibility as the
+// object's own active flag, delayed calls that die with the component, and self-destruction.
 #pragma once
 
 #include <functional>
@@ -7,11 +7,20 @@
 #include "platform/routines/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
 
 namespace Corvix {
 
 class Base : public Platform::Component {
  public:
+  /// The object's UI rectangle, or none when it is not a UI element.
+  Platform::RectTransform* rectTransform() const { return gameObject().rectTransform(); }
+  /// The parent's UI rectangle, or none.
+  Platform::RectTransform* parentRectTransform() const {
+    Platform::Transform* parent = transform().parent();
+    return parent ? parent->gameObject().rectTransform() : nullptr;
+  }
+
   /// The object's own active flag; screens override to animate in and out.
   virtual bool Visible() const { return gameObject().activeSelf(); }
   virtual void SetVisible(bool visible) { gameObject().SetActive(visible); }

@@ -1,5 +1,5 @@
 // Hierarchy and pose helpers on transforms: copying local values, clearing and switching
-// children, finding components up and down the tree.
+// children, finding components up and down the tree, and UI-rectangle placement.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -8,11 +8,18 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 
+namespace Platform {
+class Camera;
+class Canvas;
+class RectTransform;
+}  // namespace Platform
+
 namespace Corvix {
 
 class TransformEx {
  public:
-  /// Copies local scale, rotation and position.
+  /// Copies local scale, rotation and position; between two UI rectangles also the anchors,
+  /// size and 3D anchored position.
   static void CopyValuesFrom(Platform::Transform& self, const Platform::Transform& source);
   /// Takes the object out of the hierarchy at once and destroys it (SceneObjectEx::DestroyNow).
   static void DestroyNow(Platform::Transform* self);
@@ -33,6 +40,28 @@ class TransformEx {
   /// The product of the local scales of the object and all its ancestors (unlike the lossy
   /// scale, rotations play no part).
   static glm::vec3 GetWorldScale(const Platform::Transform& self);
+
+  // ---- UI rectangles ----
+  /// The transform as a UI rectangle, or nullptr.
+  static Platform::RectTransform* AsRectTransform(Platform::Transform& self);
+  static glm::vec3 GetAnchordPosition(const Platform::Transform& self);
+  static void SetAnchordPosition(Platform::Transform& self, const glm::vec3& position);
+  static void SetAnchordPositionY(Platform::Transform& self, float y);
+  /// The size along the current anchors.
+  static void SetAnchordWidth(Platform::Transform& self, float width);
+  static void SetAnchordHeight(Platform::Transform& self, float height);
+  static void SetAnchordSize(Platform::Transform& self, const glm::vec2& size);
+  /// The centre of `self` (mean of its world corners) on the screen through `camera`, as a
+  /// local point of `destination`.
+  static glm::vec2 LocalPointToLocalPointInRectangle(const Platform::RectTransform& self,
+                                                     const Platform::RectTransform& destination,
+                                                     const Platform::Camera* camera);
+  /// A world point projected through `camera` (the main camera when none) as a local point of
+  /// `self`; the camera is used only when `canvas` does not draw as a screen overlay.
+  static glm::vec2 WorldPointToLocalPoint(const Platform::RectTransform& self,
+                                          const glm::vec3& worldPoint,
+                                          const Platform::Camera* camera,
+                                          const Platform::Canvas* canvas);
 
   /// With `inactives`, the first T on the object or any ancestor, active or not; otherwise the
   /// engine's search, which passes over inactive objects.

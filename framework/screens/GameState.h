@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/core/Base.h"
+#include "platform/serialize/Fields.h"
 
 namespace Corvix {
 

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/animation/AnimationComponents.h"
 #include "platform/device/Application.h"
 #include "platform/log/Log.h"
 #include "platform/prefab/Prefab.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/random/Random.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiCoreComponents.h"
+#include "platform/ui/UiInteractionComponents.h"
 #include "platform/web/WebClient.h"
 
 namespace Platform {
@@ -22,8 +26,17 @@ constexpr double kPrefsFlushInterval = 1.0;
 
 }  // namespace
 
+/// The engine's own components, available to every prefab by name.
+void RegisterBuiltInComponents() {
+  RegisterRenderComponents();
+  RegisterUiCoreComponents();
+  RegisterUiInteractionComponents();
+  RegisterAnimationComponents();
+}
+
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   g_engine = this;
+  RegisterBuiltInComponents();
   Log::BindMainThread();
   Log::SetConsoleEcho(options_.echoLog);
 

@@ -90,11 +90,21 @@ void ApplyNode(const Json& node, GameObject& object, TreeResolver& resolver,
 
   if (auto it = node.find("components"); it != node.end() && it->is_array()) {
     for (const Json& entry : *it) {
-      if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-        Log::Error("[Prefab] " + where + ": a component without a \"type\"");
+      // "component" names the class; "type" does too when "component" is absent, which
+      // leaves "type" free as a field name (an Image's type) in the first form.
+      const Json* name = nullptr;
+      if (entry.is_object()) {
+        if (auto c = entry.find("component"); c != entry.end() && c->is_string()) {
+          name = &*c;
+        } else if (auto t = entry.find("type"); t != entry.end() && t->is_string()) {
+          name = &*t;
+        }
+      }
+      if (name == nullptr) {
+        Log::Error("[Prefab] " + where + ": a component without a \"component\" class name");
         continue;
       }
-      const std::string type = entry["type"].get<std::string>();
+      const std::string type = name->get<std::string>();
       auto component = ComponentRegistry::Create(type, entry, &resolver, where);
       if (!component)
         continue;

@@ -19,6 +19,11 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(r.options.seed, 42u);
   EXPECT_EQ(r.options.dataDir, "/tmp/d");
   EXPECT_EQ(r.options.resourcesDir, "/tmp/r");
+  const auto sized = ParseCommandLine({"--size", "720x1280", "--screenshot", "shot.png"});
+  ASSERT_EQ(sized.error, "");
+  EXPECT_EQ(sized.options.width, 720);
+  EXPECT_EQ(sized.options.height, 1280);
+  EXPECT_EQ(sized.options.screenshot, "shot.png");
   EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
   EXPECT_TRUE(ParseCommandLine({"--version"}).options.version);
   EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);

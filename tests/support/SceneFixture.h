@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
 #include "ScratchFolder.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/World.h"
 
 namespace KelTest {
+
+using TempDir = ScratchFolder;
 
 class SceneFixture : public ::testing::Test {
  protected:
