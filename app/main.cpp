@@ -1,5 +1,5 @@
-// kel: the game. A window when not headless (the screens arrive with the window layer); until
-// the game has screens, a run plays the start-up sequence and says so.
+// kel: the game, in a window or headless. Until the game has its menus, a run plays the start-up
+// sequence behind the loading cover and says so; a headless run then ends.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,9 +13,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/resources/ResourceIndex.h"
+#include "platform/routines/WhenAll.h"
 #include "services/ServicesModule.h"
 #include "services/config/Config.h"
 #include "services/loader/Loader.h"
+#include "services/ui/Popup_Loading.h"
 
 namespace {
 
@@ -66,14 +68,27 @@ int main(int argc, char** argv) {
   engineOptions.frameTime = options.frameTime;
   engineOptions.seed = options.seed;
   engineOptions.dataDir = options.dataDir;
+  engineOptions.width = options.width;
+  engineOptions.height = options.height;
+  // A screenshot needs something drawn: headless runs then draw off-screen.
+  engineOptions.render = !options.headless || !options.screenshot.empty();
+  engineOptions.offscreen = options.headless;
   engineOptions.resourceRoots = ResourceRoots(options, Platform::Folders::Resolve(options.dataDir));
 
   Platform::Engine engine(engineOptions);
   engine.Boot(kFirstScene);
   Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options] {
-    Platform::Log::Info("Start-up complete: the game has no screens yet.");
-    if (!options.frames)
-      engine.RequestQuit();
+    Platform::Log::Info("Start-up complete: the game has no menus yet.");
+    if (options.frames || !options.headless)
+      return;
+    // A headless run ends once the loading cover has gone.
+    Platform::RunTask([](Platform::Engine& e) -> Platform::Task<> {
+      co_await Platform::WaitUntil([] { return Popup_Loading::instance() == nullptr; });
+      e.RequestQuit();
+    }(engine));
   });
-  return engine.Run(options.frames);
+  const int code = engine.Run(options.frames);
+  if (!options.screenshot.empty() && !engine.SaveScreenshot(options.screenshot))
+    return 1;
+  return code;
 }

@@ -4,12 +4,15 @@
 #include <thread>
 
 #include "platform/animation/AnimationComponents.h"
+#include "platform/animation/Animations.h"
 #include "platform/device/Application.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefab/Prefab.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/random/Random.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
@@ -17,6 +20,8 @@
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
 #include "platform/web/WebClient.h"
+#include "platform/window/Screen.h"
+#include "platform/window/Window.h"
 
 namespace Platform {
 namespace {
@@ -38,6 +43,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   g_engine = this;
   RegisterBuiltInComponents();
   Log::BindMainThread();
+  Input::Reset();
   Log::SetConsoleEcho(options_.echoLog);
 
   if (options_.virtualClock) {
@@ -61,11 +67,42 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   PreferenceStore::SetCurrent(prefs_.get());
   web_ = std::make_unique<WebClient>();
   WebClient::SetCurrent(web_.get());
+  Screen::Set(options_.width, options_.height, 160.0f);
+  if (options_.render)
+    OpenDisplay();
+  if (!renderer_)
+    renderer_ = std::make_unique<NullRenderer>();
   world_ = std::make_unique<World>();
+}
+
+void Engine::OpenDisplay() {
+  WindowOptions w;
+  w.width = options_.width;
+  w.height = options_.height;
+  w.vsync = false;  // the loop keeps the frame rate itself
+  if (options_.offscreen) {
+    w.videoDriver = "offscreen";
+    w.hidden = true;
+  }
+  std::string error;
+  window_ = Window::Create(w, &error);
+  if (!window_) {
+    Log::Error("No window (" + error + "); nothing will be drawn");
+    return;
+  }
+  window_->onPause = [this](bool paused) { SetPaused(paused); };
+  window_->onQuit = [this] { RequestQuit(); };
+  renderer_ = CreateGlRenderer(*window_, &error);
+  if (!renderer_) {
+    Log::Error("No renderer (" + error + "); nothing will be drawn");
+    window_.reset();
+  }
 }
 
 Engine::~Engine() {
   world_.reset();
+  renderer_.reset();  // before the window whose context it draws with
+  window_.reset();
   while (!stateOrder_.empty()) {
     const auto owned = std::move(stateOrder_.back());
     stateOrder_.pop_back();
@@ -79,6 +116,7 @@ Engine::~Engine() {
   resources_.reset();
   Time::state().clock = nullptr;
   Application::Reset();
+  Input::Reset();
   Log::Reset();
   if (g_engine == this)
     g_engine = nullptr;
@@ -101,7 +139,10 @@ void Engine::RunFrame() {
   Time::State& time = Time::state();
   time.BeginFrame();
 
-  // Input: web transfers are polled here so their answers land before the update.
+  // Input: window events, then web transfers, so their answers land before the update.
+  if (window_)
+    window_->PumpEvents();
+  Input::BeginFrame();
   web_->Poll();
   world_->RunStarts();
 
@@ -122,6 +163,10 @@ void Engine::RunFrame() {
   world_->RunUpdate();
   world_->RunRoutines();
   world_->RunLateUpdate();
+  Animations::Tick();
+  renderer_->Render(*world_);
+  if (window_)
+    window_->SwapBuffers();
   world_->RunEndOfFrame(time.time);
   Log::DeliverPending();
   FlushPreferences(false);
@@ -148,6 +193,10 @@ int Engine::Run(std::optional<int64_t> frames) {
 
 void Engine::RequestQuit() {
   quitRequested_ = true;
+}
+
+bool Engine::SaveScreenshot(const std::filesystem::path& path) {
+  return renderer_->SaveScreenshot(path);
 }
 
 void Engine::SetPaused(bool paused) {

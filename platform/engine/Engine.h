@@ -21,6 +21,8 @@ class World;
 class Resources;
 class PreferenceStore;
 class WebClient;
+class Window;
+class Renderer;
 
 struct EngineOptions {
   bool headless = true;
@@ -32,6 +34,14 @@ struct EngineOptions {
   std::filesystem::path dataDir;
   std::vector<std::filesystem::path> resourceRoots;
   bool echoLog = true;
+  /// Draw: into a desktop window, or (headless) into an off-screen context. Without it the
+  /// null renderer draws nothing.
+  bool render = false;
+  /// With `render`: no window on the desktop, an off-screen context instead.
+  bool offscreen = false;
+  /// Window size in screen units; the screen size of runs that do not draw.
+  int width = 540;
+  int height = 960;
   /// Catch-up fixed steps per frame at most; the rest of a long stall is dropped.
   int maxFixedStepsPerFrame = 8;
 };
@@ -60,6 +70,11 @@ class Engine {
   Resources& resources() { return *resources_; }
   PreferenceStore& prefs() { return *prefs_; }
   WebClient& web() { return *web_; }
+  Renderer& renderer() { return *renderer_; }
+  /// The desktop window, or nullptr.
+  Window* window() { return window_.get(); }
+  /// A PNG of the last frame drawn; false (logged) when nothing was drawn or it cannot be written.
+  bool SaveScreenshot(const std::filesystem::path& path);
   Clock& clock() { return *clock_; }
   /// The virtual clock, or nullptr on a real clock.
   VirtualClock* virtualClock() { return virtual_; }
@@ -81,6 +96,7 @@ class Engine {
 
  private:
   void FlushPreferences(bool force);
+  void OpenDisplay();
 
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
@@ -88,6 +104,8 @@ class Engine {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<World> world_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
   std::vector<std::shared_ptr<void>> stateOrder_;

@@ -20,13 +20,6 @@ UiFixture::UiFixture() {
   Platform::GameObject::Create("EventSystem").AddComponent<Platform::EventSystem>();
 }
 
-void UiFixture::Frame(int frames) {
-  for (int i = 0; i < frames; ++i) {
-    Platform::Input::BeginFrame();  // the loop does this once it reads input itself
-    Step();
-  }
-}
-
 void UiFixture::Tap(const Platform::GameObject& element) {
   canvas_->UpdateLayout();
   const Platform::Rect r = Platform::RectTransformUtility::ScreenRect(*element.rectTransform());

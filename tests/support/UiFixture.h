@@ -16,7 +16,7 @@ class UiFixture : public SceneFixture {
   /// Presses the back key and runs its frames.
   void PressBack();
   /// Runs frames, reading input first as the loop does.
-  void Frame(int frames = 1);
+  void Frame(int frames = 1) { Step(frames); }
 
  private:
   Platform::Canvas* canvas_ = nullptr;

@@ -58,10 +58,7 @@ class GameManagerTest : public KelTest::SceneFixture {
   void WithManager() { GameObject::Create("Game").AddComponent<GameManager>(); }
   void PressBack() {
     Platform::Input::InjectKey(Platform::KeyCode::Escape);
-    Platform::Input::BeginFrame();  // the loop does this once it reads input itself
-    Step();
-    Platform::Input::BeginFrame();
-    Step();
+    Step(2);
   }
   size_t Alive(const std::string& name) {
     size_t n = 0;

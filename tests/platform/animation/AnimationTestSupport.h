@@ -53,7 +53,6 @@ class AnimationFixture : public SceneFixture {
   void Frame(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       Step();
-      Platform::Animations::Tick();  // until the engine loop runs the animation step itself
     }
   }
 };

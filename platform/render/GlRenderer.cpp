@@ -1,0 +1,806 @@
+// The OpenGL 3.3 core renderer. Each frame is drawn into an offscreen framebuffer of the
+// drawable's size (so a screenshot can be read at any time, whatever the window's own buffer
+// holds) and copied to the window at the end of Render. GPU copies of textures and meshes hang
+// in their `gpu` slots; they are made on first use, remade when the version changes, and
+// delete their GL objects only while this renderer and its context are alive.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_set>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderScene.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/window/Screen.h"
+#include "platform/window/Window.h"
+
+namespace Platform {
+namespace {
+
+// ---- shaders --------------------------------------------------------------------------------
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTexST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv * uTexST.xy + uTexST.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;  // start, end, on
+uniform vec3 uFogColor;
+#ifdef LIT
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+#endif
+out vec4 fragColor;
+void main() {
+  vec4 color = uColor * vColor * texture(uTexture, vUv);
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+  color.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+#endif
+  if (uFog.z > 0.5) {
+    float d = length(vWorld - uCameraPos);
+    float keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    color.rgb = mix(uFogColor, color.rgb, keep);
+  }
+  fragColor = color;
+}
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+// ---- GPU objects ----------------------------------------------------------------------------
+
+struct GpuObject;
+
+// What GPU objects know of the renderer that made them.
+struct GlShared {
+  std::weak_ptr<const void> context;
+  bool alive = true;
+  std::unordered_set<GpuObject*> live;
+  bool Usable() const { return alive && !context.expired(); }
+};
+
+struct GpuObject {
+  std::weak_ptr<GlShared> owner;
+  virtual ~GpuObject() = default;
+  // Deletes the GL names; only called while the context is alive.
+  virtual void Release() = 0;
+
+ protected:
+  void Track(const std::shared_ptr<GlShared>& shared) {
+    owner = shared;
+    shared->live.insert(this);
+  }
+  // From the derived destructor (the derived part still exists there).
+  template <class Self>
+  void Untrack(Self& self) {
+    if (auto shared = owner.lock()) {
+      shared->live.erase(this);
+      if (shared->Usable())
+        self.Self::Release();
+    }
+  }
+};
+
+struct GpuTexture final : GpuObject {
+  GLuint id = 0;
+  int width = 0, height = 0;
+  Texture2D::Filter filter = Texture2D::Filter::Bilinear;
+  Texture2D::Wrap wrap = Texture2D::Wrap::Clamp;
+  bool configured = false;
+  explicit GpuTexture(const std::shared_ptr<GlShared>& shared) {
+    Track(shared);
+    glGenTextures(1, &id);
+  }
+  ~GpuTexture() override { Untrack(*this); }
+  void Release() override {
+    if (id != 0)
+      glDeleteTextures(1, &id);
+    id = 0;
+  }
+};
+
+struct GpuMesh final : GpuObject {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  explicit GpuMesh(const std::shared_ptr<GlShared>& shared) {
+    Track(shared);
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+  }
+  ~GpuMesh() override { Untrack(*this); }
+  void Release() override {
+    if (vao != 0)
+      glDeleteVertexArrays(1, &vao);
+    if (vbo != 0)
+      glDeleteBuffers(1, &vbo);
+    if (ibo != 0)
+      glDeleteBuffers(1, &ibo);
+    vao = vbo = ibo = 0;
+  }
+};
+
+struct MeshVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+  glm::u8vec4 color;
+};
+
+// Lines, particles and UI share one vertex layout.
+static_assert(sizeof(BillboardVertex) == sizeof(UiVertex));
+static_assert(offsetof(BillboardVertex, uv) == offsetof(UiVertex, uv));
+static_assert(offsetof(BillboardVertex, color) == offsetof(UiVertex, color));
+
+struct Program {
+  GLuint id = 0;
+  GLint model = -1, viewProj = -1, normalMatrix = -1, texST = -1, color = -1, cameraPos = -1,
+        fog = -1, fogColor = -1, lightDir = -1, lightColor = -1, ambient = -1, matrix = -1,
+        texture = -1;
+  void Locate() {
+    model = glGetUniformLocation(id, "uModel");
+    viewProj = glGetUniformLocation(id, "uViewProj");
+    normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+    texST = glGetUniformLocation(id, "uTexST");
+    color = glGetUniformLocation(id, "uColor");
+    cameraPos = glGetUniformLocation(id, "uCameraPos");
+    fog = glGetUniformLocation(id, "uFog");
+    fogColor = glGetUniformLocation(id, "uFogColor");
+    lightDir = glGetUniformLocation(id, "uLightDir");
+    lightColor = glGetUniformLocation(id, "uLightColor");
+    ambient = glGetUniformLocation(id, "uAmbient");
+    matrix = glGetUniformLocation(id, "uMatrix");
+    texture = glGetUniformLocation(id, "uTexture");
+  }
+};
+
+GLuint CompileStage(GLenum stage, const std::string& defines, const char* body,
+                    std::string* error) {
+  const std::string source = "#version 330 core\n" + defines + body;
+  const char* text = source.c_str();
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == 0) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+             " shader does not compile: " + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+bool BuildProgram(Program& program, const std::string& defines, const char* vertex,
+                  const char* fragment, std::string* error) {
+  const GLuint vs = CompileStage(GL_VERTEX_SHADER, defines, vertex, error);
+  if (vs == 0)
+    return false;
+  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, defines, fragment, error);
+  if (fs == 0) {
+    glDeleteShader(vs);
+    return false;
+  }
+  program.id = glCreateProgram();
+  glAttachShader(program.id, vs);
+  glAttachShader(program.id, fs);
+  glLinkProgram(program.id);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+  if (ok == 0) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program.id, sizeof(log), nullptr, log);
+    *error = std::string("shader program does not link: ") + log;
+    glDeleteProgram(program.id);
+    program.id = 0;
+    return false;
+  }
+  program.Locate();
+  return true;
+}
+
+glm::vec4 ToVec(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+// Planes of the view volume (pointing inwards) from a view-projection matrix.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+  }
+  bool Sees(const Bounds& b) const {
+    for (const glm::vec4& p : planes) {
+      const glm::vec3 n(p);
+      const float reach = glm::dot(b.extents, glm::abs(n));
+      if (glm::dot(n, b.center) + p.w < -reach)
+        return false;
+    }
+    return true;
+  }
+};
+
+class GlRenderer final : public Renderer {
+ public:
+  explicit GlRenderer(Window& window) : window_(window) {
+    shared_ = std::make_shared<GlShared>();
+    shared_->context = window.contextLife();
+  }
+
+  ~GlRenderer() override {
+    if (shared_->Usable()) {
+      for (GpuObject* object : shared_->live) {
+        object->Release();
+        object->owner.reset();
+      }
+      for (Program* p : {&lit_, &unlit_, &ui_}) {
+        if (p->id != 0)
+          glDeleteProgram(p->id);
+      }
+      glDeleteVertexArrays(1, &streamVao_);
+      glDeleteBuffers(1, &streamVbo_);
+      glDeleteBuffers(1, &streamIbo_);
+      glDeleteFramebuffers(1, &fbo_);
+      glDeleteRenderbuffers(1, &colorRb_);
+      glDeleteRenderbuffers(1, &depthRb_);
+    }
+    shared_->live.clear();
+    shared_->alive = false;
+  }
+
+  bool Init(std::string* error) {
+    if (!BuildProgram(lit_, "#define LIT\n", kMeshVertex, kMeshFragment, error) ||
+        !BuildProgram(unlit_, "", kMeshVertex, kMeshFragment, error) ||
+        !BuildProgram(ui_, "", kUiVertex, kUiFragment, error)) {
+      return false;
+    }
+    glGenVertexArrays(1, &streamVao_);
+    glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &streamIbo_);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    const GLsizei stride = sizeof(BillboardVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glBindVertexArray(0);
+
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+    white_ = Texture2D::Solid({255, 255, 255, 255}, 1);
+    const GLenum problem = glGetError();
+    if (problem != GL_NO_ERROR) {
+      *error = "GL error " + std::to_string(problem) + " while setting up";
+      return false;
+    }
+    return true;
+  }
+
+  std::string name() const override { return "gl"; }
+  RenderStats stats() const override { return stats_; }
+  void Finish() override { glFinish(); }
+
+  void Render(World&) override {
+    stats_ = {};
+    const glm::ivec2 size = window_.drawableSize();
+    if (size.x <= 0 || size.y <= 0)
+      return;
+    if (Screen::width() != size.x || Screen::height() != size.y)
+      Screen::Set(size.x, size.y, Screen::dpi());
+    if (!EnsureFramebuffer(size))
+      return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The frame stays opaque: what is drawn never changes the alpha the clear left.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Canvases build their lists once a frame, whichever cameras show them.
+    std::vector<std::pair<Canvas*, const UiDrawList*>> canvases;
+    for (Canvas* canvas : Canvas::DrawnCanvases()) {
+      const UiDrawList& list = canvas->BuildDrawList();
+      if (!list.empty())
+        canvases.emplace_back(canvas, &list);
+    }
+
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    for (Camera* camera : cameras) {
+      ++stats_.cameras;
+      DrawCamera(*camera, size, canvases);
+    }
+
+    // Overlays last, over the whole screen, in the order the canvases give.
+    glViewport(0, 0, size.x, size.y);
+    for (const auto& [canvas, list] : canvases) {
+      if (list->renderMode == RenderMode::ScreenSpaceOverlay)
+        DrawUi(*list, list->overlayProjection, size, false);
+    }
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    frameSize_ = size;
+    hasFrame_ = true;
+  }
+
+  PixelBuffer ReadPixels() override {
+    PixelBuffer out;
+    if (!hasFrame_ || !shared_->Usable())
+      return out;
+    out.width = frameSize_.x;
+    out.height = frameSize_.y;
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return out;
+  }
+
+ private:
+  bool EnsureFramebuffer(glm::ivec2 size) {
+    if (size == fboSize_)
+      return true;
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Error("[Render] The " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                 " framebuffer is incomplete (" + std::to_string(status) + ")");
+      fboSize_ = {};
+      return false;
+    }
+    fboSize_ = size;
+    return true;
+  }
+
+  struct MeshDraw {
+    const MeshRenderer* renderer;
+    GpuMesh* gpu;
+    glm::mat4 model;
+    float distance;
+  };
+
+  void DrawCamera(Camera& camera, glm::ivec2 size,
+                  const std::vector<std::pair<Canvas*, const UiDrawList*>>& canvases) {
+    const glm::vec4 r = camera.rect;
+    const float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(r.x + r.z, 0.0f, 1.0f), y1 = std::clamp(r.y + r.w, 0.0f, 1.0f);
+    const GLint vx = static_cast<GLint>(x0 * static_cast<float>(size.x) + 0.5f);
+    const GLint vy = static_cast<GLint>(y0 * static_cast<float>(size.y) + 0.5f);
+    const GLsizei vw = std::max(1, static_cast<GLint>(x1 * static_cast<float>(size.x) + 0.5f) - vx);
+    const GLsizei vh = std::max(1, static_cast<GLint>(y1 * static_cast<float>(size.y) + 0.5f) - vy);
+    glViewport(vx, vy, vw, vh);
+
+    const RenderSettings& settings = RenderSettings::Get();
+    if (camera.clearFlags != CameraClearFlags::Nothing) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(vx, vy, vw, vh);
+      glDepthMask(GL_TRUE);
+      GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+      if (camera.clearFlags == CameraClearFlags::Skybox ||
+          camera.clearFlags == CameraClearFlags::SolidColor) {
+        const Color& c = camera.clearFlags == CameraClearFlags::Skybox ? settings.skyColor
+                                                                       : camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        bits |= GL_COLOR_BUFFER_BIT;
+      }
+      glClear(bits);
+      glDisable(GL_SCISSOR_TEST);
+    }
+
+    const glm::mat4 viewProj = camera.viewProjectionMatrix();
+    const glm::vec3 eye = camera.transform().position();
+    const Frustum frustum(viewProj);
+
+    // Per-camera uniforms for both mesh programs.
+    const Light* sun = Light::sun();
+    const glm::vec3 lightDir = sun ? sun->direction() : glm::vec3(0.0f, -1.0f, 0.0f);
+    const glm::vec3 lightColor =
+        sun ? glm::vec3(ToVec(sun->color)) * sun->intensity : glm::vec3(0.0f);
+    for (const Program* p : {&lit_, &unlit_}) {
+      glUseProgram(p->id);
+      glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniform3fv(p->cameraPos, 1, glm::value_ptr(eye));
+      glUniform3f(p->fog, settings.fogStartDistance, settings.fogEndDistance,
+                  settings.fog ? 1.0f : 0.0f);
+      glUniform3f(p->fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+      glUniform1i(p->texture, 0);
+      if (p == &lit_) {
+        glUniform3fv(p->lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(p->lightColor, 1, glm::value_ptr(lightColor));
+        glUniform3f(p->ambient, settings.ambientLight.r, settings.ambientLight.g,
+                    settings.ambientLight.b);
+      }
+    }
+
+    std::vector<MeshDraw> opaque, transparent;
+    for (MeshRenderer* mr : RenderScene::Get().meshRenderers.Live()) {
+      if (!mr->isActiveAndEnabled() || !mr->mesh || !Visible(camera, mr->gameObject()))
+        continue;
+      if (!frustum.Sees(mr->worldBounds())) {
+        ++stats_.culled;
+        continue;
+      }
+      GpuMesh* gpu = Upload(*mr->mesh);
+      if (gpu == nullptr || gpu->indexCount == 0)
+        continue;
+      const glm::mat4 model = mr->transform().localToWorldMatrix();
+      const float distance = glm::length(glm::vec3(model[3]) - eye);
+      (mr->material.transparent ? transparent : opaque).push_back({mr, gpu, model, distance});
+    }
+    // Opaque front to back (the depth test then skips hidden pixels), grouped by shader;
+    // transparent back to front.
+    std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+      if (a.renderer->material.lit != b.renderer->material.lit)
+        return a.renderer->material.lit;
+      return a.distance < b.distance;
+    });
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const MeshDraw& d : opaque)
+      DrawMesh(d);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const MeshDraw& d : transparent)
+      DrawMesh(d);
+
+    // Lines and particles: blended, depth-tested, both sides.
+    glDisable(GL_CULL_FACE);
+    glUseProgram(unlit_.id);
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(identity));
+    const glm::mat3 normalIdentity(1.0f);
+    glUniformMatrix3fv(unlit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalIdentity));
+    glUniform4f(unlit_.texST, 1.0f, 1.0f, 0.0f, 0.0f);
+    glUniform4f(unlit_.color, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (LineRenderer* line : RenderScene::Get().lines.Live()) {
+      if (!line->isActiveAndEnabled() || !Visible(camera, line->gameObject()))
+        continue;
+      batch_.Clear();
+      line->AppendQuads(eye, batch_);
+      DrawStream(batch_, line->texture ? *line->texture : *white_);
+    }
+    const glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
+    for (ParticleSystem* ps : RenderScene::Get().particles.Live()) {
+      if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 ||
+          !Visible(camera, ps->gameObject()))
+        continue;
+      batch_.Clear();
+      ps->AppendQuads(camRot[0], camRot[1], batch_);
+      DrawStream(batch_, ps->texture ? *ps->texture : *ParticleSystem::DefaultTexture());
+    }
+
+    // The canvases this camera shows: world-space ones on its layers, then its own canvases.
+    for (const auto& [canvas, list] : canvases) {
+      if (list->renderMode == RenderMode::WorldSpace && Visible(camera, canvas->gameObject()))
+        DrawUi(*list, viewProj, size, true);
+    }
+    for (const auto& [canvas, list] : canvases) {
+      if (list->renderMode == RenderMode::ScreenSpaceCamera && list->camera.get() == &camera)
+        DrawUi(*list, viewProj, size, true);
+    }
+    glDepthMask(GL_TRUE);
+  }
+
+  static bool Visible(const Camera& camera, const GameObject& object) {
+    const int layer = object.layer();
+    return layer < 0 || layer > 31 || (camera.cullingMask & (1 << layer)) != 0;
+  }
+
+  void DrawMesh(const MeshDraw& d) {
+    const Material& m = d.renderer->material;
+    const Program& p = m.lit ? lit_ : unlit_;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(p.texST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    Bind(m.texture ? *m.texture : *white_);
+    glBindVertexArray(d.gpu->vao);
+    glDrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += d.gpu->indexCount / 3;
+  }
+
+  void StreamUpload(const void* vertices, size_t vertexBytes, const uint32_t* indices,
+                    size_t indexCount) {
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint32_t)),
+                 indices, GL_STREAM_DRAW);
+    // Streams carry no normals; the lit shader never draws them.
+    glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+  }
+
+  void DrawStream(const BillboardBatch& batch, const Texture2D& texture) {
+    if (batch.empty())
+      return;
+    StreamUpload(batch.vertices.data(), batch.vertices.size() * sizeof(BillboardVertex),
+                 batch.indices.data(), batch.indices.size());
+    Bind(texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int64_t>(batch.indices.size() / 3);
+  }
+
+  void DrawUi(const UiDrawList& list, const glm::mat4& matrix, glm::ivec2 size, bool depthTest) {
+    if (list.empty())
+      return;
+    glUseProgram(ui_.id);
+    glUniformMatrix4fv(ui_.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform1i(ui_.texture, 0);
+    if (depthTest) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    StreamUpload(list.vertices.data(), list.vertices.size() * sizeof(UiVertex), list.indices.data(),
+                 list.indices.size());
+    for (const UiBatch& batch : list.batches) {
+      if (batch.indexCount == 0 ||
+          static_cast<size_t>(batch.firstIndex) + batch.indexCount > list.indices.size())
+        continue;
+      if (batch.clip) {
+        const Rect& c = *batch.clip;
+        const GLint x = std::clamp(static_cast<GLint>(std::floor(c.x)), 0, size.x);
+        const GLint y = std::clamp(static_cast<GLint>(std::floor(c.y)), 0, size.y);
+        const GLint x1 = std::clamp(static_cast<GLint>(std::ceil(c.x + c.width)), x, size.x);
+        const GLint y1 = std::clamp(static_cast<GLint>(std::ceil(c.y + c.height)), y, size.y);
+        if (x1 <= x || y1 <= y)
+          continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, x1 - x, y1 - y);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      Bind(batch.texture ? *batch.texture : *white_);
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+      ++stats_.drawCalls;
+      stats_.triangles += batch.indexCount / 3;
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // The GPU copy of a slot, if it belongs to this renderer.
+  template <class T>
+  T* Owned(const std::shared_ptr<void>& slot) const {
+    if (!slot)
+      return nullptr;
+    auto* object = static_cast<T*>(slot.get());
+    return object->owner.lock() == shared_ ? object : nullptr;
+  }
+
+  void Bind(const Texture2D& texture) {
+    auto* gpu = Owned<GpuTexture>(texture.gpu);
+    if (gpu == nullptr) {
+      auto made = std::make_shared<GpuTexture>(shared_);
+      gpu = made.get();
+      texture.gpu = std::move(made);
+      texture.gpuVersion = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, gpu->id);
+    if (texture.gpuVersion != texture.version()) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      if (gpu->width == texture.width() && gpu->height == texture.height()) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA,
+                        GL_UNSIGNED_BYTE, texture.pixels().data());
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture.pixels().data());
+        gpu->width = texture.width();
+        gpu->height = texture.height();
+      }
+      texture.gpuVersion = texture.version();
+    }
+    if (!gpu->configured || gpu->filter != texture.filter || gpu->wrap != texture.wrap) {
+      const GLint f = texture.filter == Texture2D::Filter::Point ? GL_NEAREST : GL_LINEAR;
+      const GLint w = texture.wrap == Texture2D::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+      gpu->filter = texture.filter;
+      gpu->wrap = texture.wrap;
+      gpu->configured = true;
+    }
+  }
+
+  GpuMesh* Upload(const Mesh& mesh) {
+    auto* gpu = Owned<GpuMesh>(mesh.gpu);
+    if (gpu != nullptr && mesh.gpuVersion == mesh.version())
+      return gpu;
+    if (gpu == nullptr) {
+      auto made = std::make_shared<GpuMesh>(shared_);
+      gpu = made.get();
+      mesh.gpu = std::move(made);
+    }
+    mesh.gpuVersion = mesh.version();
+    gpu->indexCount = 0;
+    std::string problem;
+    if (!mesh.Validate(&problem)) {
+      Log::Error("[Render] " + problem + "; not drawn");
+      return gpu;
+    }
+    const auto& pos = mesh.positions();
+    std::vector<glm::vec3> computed;
+    const std::vector<glm::vec3>* normals = &mesh.normals();
+    if (normals->empty()) {
+      computed = Mesh::SmoothNormals(pos, mesh.indices());
+      normals = &computed;
+    }
+    std::vector<MeshVertex> vertices(pos.size());
+    for (size_t i = 0; i < pos.size(); ++i) {
+      vertices[i] = {pos[i], (*normals)[i], mesh.uvs().empty() ? glm::vec2(0.0f) : mesh.uvs()[i],
+                     mesh.colors().empty() ? glm::u8vec4(255) : mesh.colors()[i]};
+    }
+    glBindVertexArray(gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
+                 mesh.indices().data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glBindVertexArray(0);
+    gpu->indexCount = static_cast<GLsizei>(mesh.indices().size());
+    return gpu;
+  }
+
+  Window& window_;
+  std::shared_ptr<GlShared> shared_;
+  Program lit_, unlit_, ui_;
+  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
+  GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  glm::ivec2 fboSize_{0};
+  glm::ivec2 frameSize_{0};
+  bool hasFrame_ = false;
+  std::shared_ptr<Texture2D> white_;
+  BillboardBatch batch_;
+  RenderStats stats_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(Window& window, std::string* error) {
+  window.MakeCurrent();
+  auto renderer = std::make_unique<GlRenderer>(window);
+  std::string why;
+  if (!renderer->Init(&why)) {
+    Log::Error("[Render] The GL renderer cannot start: " + why);
+    if (error != nullptr)
+      *error = why;
+    return nullptr;
+  }
+  return renderer;
+}
+
+}  // namespace Platform

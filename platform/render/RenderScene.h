@@ -1,0 +1,62 @@
+// What the renderer draws: every enabled camera, mesh renderer, light, line and particle system
+// of the running engine, in the order they were enabled. Components add themselves when enabled
+// and leave when disabled, so a frame never searches the scene.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/object/Ref.h"
+
+namespace Platform {
+
+class Camera;
+class MeshRenderer;
+class Light;
+class LineRenderer;
+class ParticleSystem;
+
+template <class T>
+class EnabledList {
+ public:
+  void Add(T& item) {
+    Remove(item);
+    items_.emplace_back(&item);
+  }
+  void Remove(const T& item) {
+    std::erase_if(items_, [&](const Ref<T>& r) { return r.get() == &item || r == nullptr; });
+  }
+  /// The live entries, in enable order (entries whose target is gone are dropped).
+  std::vector<T*> Live() {
+    std::vector<T*> out;
+    out.reserve(items_.size());
+    bool stale = false;
+    for (const auto& r : items_) {
+      if (T* t = r.get()) {
+        out.push_back(t);
+      } else {
+        stale = true;
+      }
+    }
+    if (stale)
+      std::erase_if(items_, [](const Ref<T>& r) { return r == nullptr; });
+    return out;
+  }
+  size_t size() const { return items_.size(); }
+
+ private:
+  std::vector<Ref<T>> items_;
+};
+
+struct RenderScene {
+  EnabledList<Camera> cameras;
+  EnabledList<MeshRenderer> meshRenderers;
+  EnabledList<Light> lights;
+  EnabledList<LineRenderer> lines;
+  EnabledList<ParticleSystem> particles;
+
+  static RenderScene& Get() { return EngineState<RenderScene>(); }
+};
+
+}  // namespace Platform

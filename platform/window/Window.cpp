@@ -1,0 +1,501 @@
+#include "platform/window/Window.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
+
+#include <map>
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/window/Screen.h"
+
+namespace Platform {
+namespace {
+
+// One device-independent pixel per pixel when the display does not say its density.
+constexpr float kBaseDpi = 160.0f;
+
+KeyCode KeyFromSdl(SDL_Keycode key) {
+  // Printable keys share their ASCII values (SDL's letters are lower case, as ours).
+  if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))
+    return static_cast<KeyCode>(key);
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_CLEAR:
+      return KeyCode::Clear;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_PAUSE:
+      return KeyCode::Pause;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;  // the Android back key
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_QUOTE:
+      return KeyCode::Quote;
+    case SDLK_COMMA:
+      return KeyCode::Comma;
+    case SDLK_MINUS:
+      return KeyCode::Minus;
+    case SDLK_PERIOD:
+      return KeyCode::Period;
+    case SDLK_SLASH:
+      return KeyCode::Slash;
+    case SDLK_SEMICOLON:
+      return KeyCode::Semicolon;
+    case SDLK_EQUALS:
+      return KeyCode::Equals;
+    case SDLK_LEFTBRACKET:
+      return KeyCode::LeftBracket;
+    case SDLK_BACKSLASH:
+      return KeyCode::Backslash;
+    case SDLK_RIGHTBRACKET:
+      return KeyCode::RightBracket;
+    case SDLK_BACKQUOTE:
+      return KeyCode::BackQuote;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_KP_0:
+      return KeyCode::Keypad0;
+    case SDLK_KP_1:
+      return KeyCode::Keypad1;
+    case SDLK_KP_2:
+      return KeyCode::Keypad2;
+    case SDLK_KP_3:
+      return KeyCode::Keypad3;
+    case SDLK_KP_4:
+      return KeyCode::Keypad4;
+    case SDLK_KP_5:
+      return KeyCode::Keypad5;
+    case SDLK_KP_6:
+      return KeyCode::Keypad6;
+    case SDLK_KP_7:
+      return KeyCode::Keypad7;
+    case SDLK_KP_8:
+      return KeyCode::Keypad8;
+    case SDLK_KP_9:
+      return KeyCode::Keypad9;
+    case SDLK_KP_PERIOD:
+      return KeyCode::KeypadPeriod;
+    case SDLK_KP_DIVIDE:
+      return KeyCode::KeypadDivide;
+    case SDLK_KP_MULTIPLY:
+      return KeyCode::KeypadMultiply;
+    case SDLK_KP_MINUS:
+      return KeyCode::KeypadMinus;
+    case SDLK_KP_PLUS:
+      return KeyCode::KeypadPlus;
+    case SDLK_KP_ENTER:
+      return KeyCode::KeypadEnter;
+    case SDLK_KP_EQUALS:
+      return KeyCode::KeypadEquals;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_INSERT:
+      return KeyCode::Insert;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
+    case SDLK_PAGEUP:
+      return KeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+      return KeyCode::PageDown;
+    case SDLK_F1:
+      return KeyCode::F1;
+    case SDLK_F2:
+      return KeyCode::F2;
+    case SDLK_F3:
+      return KeyCode::F3;
+    case SDLK_F4:
+      return KeyCode::F4;
+    case SDLK_F5:
+      return KeyCode::F5;
+    case SDLK_F6:
+      return KeyCode::F6;
+    case SDLK_F7:
+      return KeyCode::F7;
+    case SDLK_F8:
+      return KeyCode::F8;
+    case SDLK_F9:
+      return KeyCode::F9;
+    case SDLK_F10:
+      return KeyCode::F10;
+    case SDLK_F11:
+      return KeyCode::F11;
+    case SDLK_F12:
+      return KeyCode::F12;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    case SDLK_MENU:
+    case SDLK_APPLICATION:
+      return KeyCode::Menu;
+    default:
+      return KeyCode::None;
+  }
+}
+
+}  // namespace
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoStarted = false;
+  // Lives exactly as long as the context.
+  std::shared_ptr<int> life;
+
+  bool focused = true;
+  bool minimized = false;
+  bool background = false;
+  bool paused = false;
+  bool mouseHeld = false;
+  // SDL finger ids to our pointer ids (0 first, then the lowest free one).
+  std::map<SDL_FingerID, int> fingers;
+
+  ~Impl() {
+    life.reset();
+    if (context != nullptr)
+      SDL_GL_DeleteContext(context);
+    if (window != nullptr)
+      SDL_DestroyWindow(window);
+    if (videoStarted)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  glm::ivec2 WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return {w, h};
+  }
+  glm::ivec2 DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return {w, h};
+  }
+
+  void UpdateScreen() {
+    const glm::ivec2 win = WindowSize();
+    const glm::ivec2 px = DrawableSize();
+    const float ratio = win.x > 0 ? static_cast<float>(px.x) / static_cast<float>(win.x) : 1.0f;
+    float dpi = kBaseDpi * ratio;
+    float reported = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    // Trust the display's figure only when it is plausible (virtual displays report nonsense).
+    if (display >= 0 && SDL_GetDisplayDPI(display, &reported, nullptr, nullptr) == 0 &&
+        reported >= 50.0f && reported <= 1000.0f) {
+      dpi = reported;
+    }
+    Screen::Set(px.x, px.y, dpi);
+  }
+
+  // Window coordinates (top-left origin, screen units) to bottom-left drawable pixels, at the
+  // centre of the pixel.
+  glm::vec2 ToPixels(int x, int y) const {
+    const glm::ivec2 win = WindowSize();
+    const glm::ivec2 px = DrawableSize();
+    const float sx = win.x > 0 ? static_cast<float>(px.x) / static_cast<float>(win.x) : 1.0f;
+    const float sy = win.y > 0 ? static_cast<float>(px.y) / static_cast<float>(win.y) : 1.0f;
+    return {(static_cast<float>(x) + 0.5f) * sx,
+            static_cast<float>(px.y) - (static_cast<float>(y) + 0.5f) * sy};
+  }
+  glm::vec2 TouchToPixels(float x, float y) const {
+    const glm::ivec2 px = DrawableSize();
+    return {x * static_cast<float>(px.x), (1.0f - y) * static_cast<float>(px.y)};
+  }
+
+  int FingerDown(SDL_FingerID finger) {
+    if (auto it = fingers.find(finger); it != fingers.end())
+      return it->second;
+    for (int id = 0;; ++id) {
+      if (id == 0 && mouseHeld)
+        continue;
+      bool used = false;
+      for (const auto& [_, taken] : fingers)
+        used = used || taken == id;
+      if (!used) {
+        fingers[finger] = id;
+        return id;
+      }
+    }
+  }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
+    Log::Error("[Window] " + why);
+    if (error != nullptr)
+      *error = why;
+    return nullptr;
+  };
+
+  auto impl = std::make_unique<Impl>();
+  if (!options.videoDriver.empty())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str(), SDL_HINT_OVERRIDE);
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!options.videoDriver.empty())
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!started)
+    return fail(std::string("Could not start SDL video: ") + SDL_GetError());
+  impl->videoStarted = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // The renderer draws into its own framebuffer; the window's needs no depth.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.resizable)
+    flags |= SDL_WINDOW_RESIZABLE;
+  if (options.highDpi)
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  const int width = options.width > 0 ? options.width : 540;
+  const int height = options.height > 0 ? options.height : 960;
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (impl->window == nullptr) {
+    return fail("Could not open a " + std::to_string(width) + "x" + std::to_string(height) +
+                " window with the " + driver + " video driver: " + SDL_GetError());
+  }
+  impl->context = SDL_GL_CreateContext(impl->window);
+  if (impl->context == nullptr) {
+    return fail("Could not create an OpenGL 3.3 core context with the " + driver +
+                " video driver: " + SDL_GetError());
+  }
+  if (SDL_GL_MakeCurrent(impl->window, impl->context) != 0)
+    return fail(std::string("Could not make the OpenGL context current: ") + SDL_GetError());
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 33) {
+    return fail("OpenGL " + std::to_string(major) + "." + std::to_string(minor) +
+                " is too old; the renderer needs 3.3");
+  }
+  impl->life = std::make_shared<int>(0);
+
+  auto window = std::unique_ptr<Window>(new Window(std::move(impl)));
+  window->SetVsync(options.vsync);
+  window->impl_->UpdateScreen();
+  const glm::ivec2 px = window->drawableSize();
+  Log::Info("[Window] " + std::to_string(width) + "x" + std::to_string(height) + " (" +
+            std::to_string(px.x) + "x" + std::to_string(px.y) + " pixels) on " + driver +
+            ", OpenGL " + window->glVersion() + ", " + window->glRenderer());
+  return window;
+}
+
+void Window::PumpEvents() {
+  Impl& s = *impl_;
+  const bool wasPaused = s.paused;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        if (onQuit)
+          onQuit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        s.background = true;
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        s.background = false;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            s.UpdateScreen();
+            const glm::ivec2 px = s.DrawableSize();
+            if (onResize)
+              onResize(px.x, px.y);
+            break;
+          }
+          case SDL_WINDOWEVENT_MINIMIZED:
+            s.minimized = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            s.minimized = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            s.focused = false;
+            s.mouseHeld = false;
+            s.fingers.clear();
+            Input::OnFocusLost();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            s.focused = true;
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            if (onQuit)
+              onQuit();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        // Touches arrive as finger events as well; their mouse copies would count twice.
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+          break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          const glm::vec2 p = s.ToPixels(e.button.x, e.button.y);
+          s.mouseHeld = down;
+          if (down) {
+            Input::OnPointerDown(0, p);
+          } else {
+            Input::OnPointerUp(0, p);
+          }
+        } else {
+          const int button = e.button.button == SDL_BUTTON_RIGHT    ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+          if (button > 0) {
+            if (down) {
+              Input::OnMouseButtonDown(button);
+            } else {
+              Input::OnMouseButtonUp(button);
+            }
+          }
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          Input::OnPointerMove(0, s.ToPixels(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+          break;
+        glm::vec2 delta(e.wheel.preciseX, e.wheel.preciseY);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+          delta = -delta;
+        Input::OnScroll(delta);
+        break;
+      }
+      case SDL_FINGERDOWN: {
+        const int id = s.FingerDown(e.tfinger.fingerId);
+        Input::OnPointerDown(id, s.TouchToPixels(e.tfinger.x, e.tfinger.y));
+        break;
+      }
+      case SDL_FINGERMOTION:
+        if (auto it = s.fingers.find(e.tfinger.fingerId); it != s.fingers.end())
+          Input::OnPointerMove(it->second, s.TouchToPixels(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (auto it = s.fingers.find(e.tfinger.fingerId); it != s.fingers.end()) {
+          Input::OnPointerUp(it->second, s.TouchToPixels(e.tfinger.x, e.tfinger.y));
+          s.fingers.erase(it);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const KeyCode key = KeyFromSdl(e.key.keysym.sym);
+        if (key == KeyCode::None)
+          break;
+        if (e.type == SDL_KEYUP) {
+          Input::OnKeyUp(key);
+        } else if (e.key.repeat == 0) {
+          Input::OnKeyDown(key);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        Input::OnText(e.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+  s.paused = !s.focused || s.minimized || s.background;
+  if (s.paused != wasPaused && onPause)
+    onPause(s.paused);
+}
+
+void Window::SwapBuffers() {
+  SDL_GL_SwapWindow(impl_->window);
+}
+
+void Window::MakeCurrent() {
+  SDL_GL_MakeCurrent(impl_->window, impl_->context);
+}
+
+bool Window::SetVsync(bool enabled) {
+  if (SDL_GL_SetSwapInterval(enabled ? 1 : 0) != 0) {
+    Log::Info(std::string("[Window] The driver keeps its own swap interval (vsync ") +
+              (enabled ? "on" : "off") + " not applied): " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void Window::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
+glm::ivec2 Window::size() const {
+  return impl_->WindowSize();
+}
+
+glm::ivec2 Window::drawableSize() const {
+  return impl_->DrawableSize();
+}
+
+std::string Window::videoDriver() const {
+  const char* name = SDL_GetCurrentVideoDriver();
+  return name != nullptr ? name : "";
+}
+
+std::string Window::glVersion() const {
+  const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return text != nullptr ? text : "";
+}
+
+std::string Window::glRenderer() const {
+  const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return text != nullptr ? text : "";
+}
+
+bool Window::paused() const {
+  return impl_->paused;
+}
+
+std::weak_ptr<const void> Window::contextLife() const {
+  return impl_->life;
+}
+
+}  // namespace Platform

@@ -1,0 +1,78 @@
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, portrait by default. It
+// keeps Screen at the drawable size (pixels, which differ from the window's size on high-DPI
+// displays) and turns SDL's events into Input calls (the mouse is finger 0, Escape and the
+// Android back key are the back key), pause when the window loses focus or is minimised, and
+// quit when it is closed. Works with SDL_VIDEODRIVER=offscreen (no display; Mesa EGL) and x11.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace Platform {
+
+struct WindowOptions {
+  std::string title = "Kel";
+  /// Window size in screen units (the app's --size WxH).
+  int width = 540;
+  int height = 960;
+  bool resizable = true;
+  /// Ask for the full pixel density on high-DPI displays.
+  bool highDpi = true;
+  /// Off when the loop caps the frame rate itself.
+  bool vsync = true;
+  bool hidden = false;
+  /// An SDL video driver to use ("offscreen", "x11"); empty leaves the choice to SDL and the
+  /// SDL_VIDEODRIVER variable.
+  std::string videoDriver;
+};
+
+class Window {
+ public:
+  /// None, with the reason in `error` (and logged), when no window or GL 3.3 context can be
+  /// made (no display, a driver without GL such as "dummy", too old a GL).
+  static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Hands every pending event to Input and the callbacks; first thing each frame, before
+  /// Input::BeginFrame.
+  void PumpEvents();
+  /// Shows the frame drawn since the last call.
+  void SwapBuffers();
+  /// Makes the context current on the calling (main) thread.
+  void MakeCurrent();
+  /// False when the driver cannot change the swap interval.
+  bool SetVsync(bool enabled);
+  void SetTitle(const std::string& title);
+
+  /// Screen units and drawable pixels.
+  glm::ivec2 size() const;
+  glm::ivec2 drawableSize() const;
+  /// The SDL video driver in use ("offscreen", "x11", "wayland" …).
+  std::string videoDriver() const;
+  /// "4.5 (Core Profile) Mesa …" and "llvmpipe …".
+  std::string glVersion() const;
+  std::string glRenderer() const;
+  bool paused() const;
+
+  /// Lives as long as the GL context; GPU objects check it before they delete themselves.
+  std::weak_ptr<const void> contextLife() const;
+
+  /// True when the window lost focus or was minimised, false when it is back.
+  std::function<void(bool paused)> onPause;
+  /// The window was closed or the system asked the app to end.
+  std::function<void()> onQuit;
+  /// The drawable size changed (Screen is already updated).
+  std::function<void(int width, int height)> onResize;
+
+ private:
+  struct Impl;
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Platform
