@@ -17,6 +17,7 @@
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
 #include "platform/web/WebClient.h"
@@ -164,6 +165,7 @@ void Engine::RunFrame() {
   world_->RunRoutines();
   world_->RunLateUpdate();
   Animations::Tick();
+  Canvas::UpdateAllLayouts();
   renderer_->Render(*world_);
   if (window_)
     window_->SwapBuffers();

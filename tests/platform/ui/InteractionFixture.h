@@ -65,12 +65,8 @@ class InteractionFixture : public SceneFixture {
     return MakeElement(parent, name, centre, size).AddComponent<Platform::Image>();
   }
 
-  /// Runs frames as the engine loop will: input first.
-  void Frame(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      Step();
-    }
-  }
+  /// Runs frames; the loop applies the queued input first.
+  void Frame(int frames = 1) { Step(frames); }
   /// Down one frame, up the next.
   void Tap(glm::vec2 position) {
     Platform::Input::InjectTap(position);
