@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -439,13 +440,20 @@ std::string_view KeyName(KeyCode key) {
     set(KeyCode::LeftAlt, "LeftAlt");
     set(KeyCode::Menu, "Menu");
     for (int i = 0; i < 10; ++i) {
-      n[static_cast<size_t>(static_cast<int>(KeyCode::Alpha0) + i)] = "Alpha" + std::to_string(i);
-      n[static_cast<size_t>(static_cast<int>(KeyCode::Keypad0) + i)] = "Keypad" + std::to_string(i);
+      // Formatted into a buffer: g++ 12 at -O3 warns falsely on building these with std::string.
+      char name[16];
+      std::snprintf(name, sizeof name, "Alpha%d", i);
+      n[static_cast<size_t>(static_cast<int>(KeyCode::Alpha0) + i)] = name;
+      std::snprintf(name, sizeof name, "Keypad%d", i);
+      n[static_cast<size_t>(static_cast<int>(KeyCode::Keypad0) + i)] = name;
     }
     for (int i = 0; i < 26; ++i)
       n[static_cast<size_t>(static_cast<int>(KeyCode::A) + i)] = std::string(1, char('A' + i));
-    for (int i = 0; i < 12; ++i)
-      n[static_cast<size_t>(static_cast<int>(KeyCode::F1) + i)] = "F" + std::to_string(i + 1);
+    for (int i = 0; i < 12; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "F%d", i + 1);
+      n[static_cast<size_t>(static_cast<int>(KeyCode::F1) + i)] = name;
+    }
     return n;
   }();
   const int k = static_cast<int>(key);

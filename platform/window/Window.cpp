@@ -4,7 +4,12 @@
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -157,6 +162,33 @@ KeyCode KeyFromSdl(SDL_Keycode key) {
   }
 }
 
+// SDL unloads the GL driver when its last window closes. Mesa's driver keeps allocations for the
+// life of the process that it never frees; once it is unmapped nothing points to them any more,
+// so leak checkers report them, from a library they can no longer name. Unloading buys nothing
+// at that point (the process is ending), so the driver's libraries stay loaded until exit.
+void KeepGlDriverLoaded() {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        for (const char* part : {"/dri/", "gallium", "EGL_mesa", "GLX_mesa", "glapi", "LLVM"}) {
+          if (name.find(part) != std::string::npos) {
+            static_cast<std::vector<std::string>*>(out)->push_back(name);
+            break;
+          }
+        }
+        return 0;
+      },
+      &names);
+  // RTLD_NOLOAD only adds a reference to what is already loaded; it is never dropped.
+  for (const auto& name : names)
+    dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -305,6 +337,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
                 " is too old; the renderer needs 3.3");
   }
   impl->life = std::make_shared<int>(0);
+  KeepGlDriverLoaded();
 
   auto window = std::unique_ptr<Window>(new Window(std::move(impl)));
   window->SetVsync(options.vsync);

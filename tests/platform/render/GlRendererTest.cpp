@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
-#include "GlTestSupport.h"
 #include "SceneFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -58,7 +57,6 @@ class GlRendererTest : public KelTest::SceneFixture {
     std::string error;
     window_ = Platform::Window::Create(options, &error);
     ASSERT_NE(window_, nullptr) << "no GL window on this machine: " << error;
-    KelTest::KeepGlDriverLoaded();
     renderer_ = Platform::CreateGlRenderer(*window_, &error);
     ASSERT_NE(renderer_, nullptr) << "no GL renderer on this machine: " << error;
   }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../render/GlTestSupport.h"
 #include "platform/input/Input.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
@@ -32,7 +31,6 @@ class WindowTest : public ::testing::Test {
     std::string error;
     window_ = Platform::Window::Create(options, &error);
     ASSERT_NE(window_, nullptr) << "no GL window on this machine: " << error;
-    KelTest::KeepGlDriverLoaded();
     window_->onPause = [this](bool paused) { pauses_.push_back(paused); };
     window_->onQuit = [this] { ++quits_; };
     window_->PumpEvents();  // whatever the system sent on opening

@@ -1,0 +1,51 @@
+// Frame time of the game's screens as players see them: the loading cover, drawn by the GL
+// renderer on the off-screen driver at 540×960 (glFinish every frame). Run with:
+// build/bench/bench/kel-screen-bench
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "framework/FrameworkModule.h"
+#include "game/GameModule.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Renderer.h"
+#include "services/ServicesModule.h"
+#include "services/ui/Popup_Loading.h"
+
+namespace {
+
+void BM_LoadingCover540x960(benchmark::State& state) {
+  Corvix::RegisterModule();
+  Infrastructure::RegisterModule();
+  Kel::RegisterModule();
+  Platform::EngineOptions options;
+  options.dataDir = std::filesystem::temp_directory_path() / "kel-screen-bench";
+  options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+  options.echoLog = false;
+  options.seed = 1;
+  options.render = true;
+  options.offscreen = true;
+  Platform::Engine engine(options);
+  engine.Boot("Scenes/Main");
+  // Keep the cover up for the whole measurement.
+  Loading::Show();
+  for (int i = 0; i < 60; ++i)
+    engine.RunFrame();
+  if (Popup_Loading::instance() == nullptr)
+    state.SkipWithError("the loading cover is not open");
+  for (auto _ : state) {
+    engine.RunFrame();
+    engine.renderer().Finish();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadingCover540x960)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
