@@ -440,19 +440,22 @@ std::string_view KeyName(KeyCode key) {
     set(KeyCode::LeftAlt, "LeftAlt");
     set(KeyCode::Menu, "Menu");
     for (int i = 0; i < 10; ++i) {
-      // Formatted into a buffer: g++ 12 at -O3 warns falsely on building these with std::string.
-      char name[16];
-      std::snprintf(name, sizeof name, "Alpha%d", i);
-      n[static_cast<size_t>(static_cast<int>(KeyCode::Alpha0) + i)] = name;
-      std::snprintf(name, sizeof name, "Keypad%d", i);
-      n[static_cast<size_t>(static_cast<int>(KeyCode::Keypad0) + i)] = name;
+      // Built a character at a time: g++ 12 warns falsely on "literal" + std::to_string at -O3.
+      std::string alpha = "Alpha";
+      alpha += static_cast<char>('0' + i);
+      n[static_cast<size_t>(static_cast<int>(KeyCode::Alpha0) + i)] = alpha;
+      std::string keypad = "Keypad";
+      keypad += static_cast<char>('0' + i);
+      n[static_cast<size_t>(static_cast<int>(KeyCode::Keypad0) + i)] = keypad;
     }
     for (int i = 0; i < 26; ++i)
       n[static_cast<size_t>(static_cast<int>(KeyCode::A) + i)] = std::string(1, char('A' + i));
-    for (int i = 0; i < 12; ++i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "F%d", i + 1);
-      n[static_cast<size_t>(static_cast<int>(KeyCode::F1) + i)] = name;
+    for (int i = 1; i <= 12; ++i) {
+      std::string f = "F";
+      if (i >= 10)
+        f += '1';
+      f += static_cast<char>('0' + i % 10);
+      n[static_cast<size_t>(static_cast<int>(KeyCode::F1) + i - 1)] = f;
     }
     return n;
   }();
