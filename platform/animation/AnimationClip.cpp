@@ -15,13 +15,7 @@ namespace Platform {
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::filesystem::path& file,
                                                        const std::string& resourcePath) {
-  std::string error;
-  auto text = Files::ReadFile(file, &error);
-  if (!text) {
-    Log::Error("[Animation] cannot read " + file.string() + ": " + error);
-    return nullptr;
-  }
-  auto json = ParseJson(*text, "Animation clip \"" + resourcePath + "\"");
+  auto json = ReadJsonFile(file, "Animation clip \"" + resourcePath + "\"");
   if (!json)
     return nullptr;
   return FromJson(*json, std::filesystem::path(resourcePath).filename().string());

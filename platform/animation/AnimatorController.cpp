@@ -36,13 +36,7 @@ std::optional<AnimatorController::ConditionMode> ModeNamed(const std::string& te
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::filesystem::path& file,
                                                                  const std::string& resourcePath) {
-  std::string error;
-  auto text = Files::ReadFile(file, &error);
-  if (!text) {
-    Log::Error("[Animation] cannot read " + file.string() + ": " + error);
-    return nullptr;
-  }
-  auto json = ParseJson(*text, "Animator controller \"" + resourcePath + "\"");
+  auto json = ReadJsonFile(file, "Animator controller \"" + resourcePath + "\"");
   if (!json)
     return nullptr;
   File shape;

@@ -1,7 +1,5 @@
 #include "platform/prefab/Prefab.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -12,17 +10,6 @@
 
 namespace Platform {
 namespace {
-
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& what) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("Resources: cannot read " + file.string());
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseJson(text.str(), what);
-}
 
 /// Collects the references of one prefab and fills them once its tree is complete.
 class TreeResolver final : public ReferenceResolver {

@@ -3,9 +3,8 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/serialize/Json.h"
 
@@ -13,8 +12,8 @@ namespace Platform {
 namespace {
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const auto text = Files::ReadFile(file);
+  return text ? std::vector<uint8_t>(text->begin(), text->end()) : std::vector<uint8_t>{};
 }
 
 }  // namespace
@@ -97,8 +96,7 @@ std::shared_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path& file,
   const auto metaFile = std::filesystem::path(file.string() + ".meta.json");
   std::error_code ec;
   if (std::filesystem::exists(metaFile, ec)) {
-    const auto bytes = ReadBytes(metaFile);
-    if (auto meta = ParseJson(std::string(bytes.begin(), bytes.end()), metaFile.string())) {
+    if (auto meta = ReadJsonFile(metaFile, metaFile.string())) {
       JsonReader reader(*meta, resourcePath);
       reader("border", sprite->border);
       reader("pivot", sprite->pivot);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -13,13 +12,12 @@ namespace {
 
 constexpr std::string_view kMetaSuffix = ".meta.json";
 
-std::optional<Json> ReadJson(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
+/// A JSON file that may be absent (no log line then).
+std::optional<Json> ReadOptionalJson(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec))
     return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseJson(text.str(), file.string());
+  return ReadJsonFile(file, file.string());
 }
 
 /// The number a name ends in, if any ("Segment_12" → 12).
@@ -36,7 +34,7 @@ std::optional<int> TrailingNumber(const std::string& name) {
 
 Json BuildResourceIndex(const std::filesystem::path& root) {
   Json settings = Json::object();
-  if (auto own = ReadJson(root / kResourceIndexPath); own && own->is_object()) {
+  if (auto own = ReadOptionalJson(root / kResourceIndexPath); own && own->is_object()) {
     if (auto it = own->find(kResourceIndexType); it != own->end() && it->is_object())
       settings = *it;
   }
@@ -69,7 +67,8 @@ Json BuildResourceIndex(const std::filesystem::path& root) {
 
     Json tags = Json::array();
     Json ids = Json::array();
-    const auto meta = ReadJson(root / (relative.generic_string() + std::string(kMetaSuffix)));
+    const auto meta =
+        ReadOptionalJson(root / (relative.generic_string() + std::string(kMetaSuffix)));
     if (meta && meta->is_object()) {
       if (auto t = meta->find("tags"); t != meta->end() && t->is_array())
         tags = *t;
@@ -103,22 +102,9 @@ bool WriteResourceIndex(const std::filesystem::path& root,
   const auto target = outputRoot / kResourceIndexPath;
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
-  const auto temp = target.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      Log::Error("Resource index: cannot write " + temp);
-      return false;
-    }
-    out << asset.dump(2) << '\n';
-    if (!out.flush()) {
-      Log::Error("Resource index: cannot write " + temp);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    Log::Error("Resource index: cannot replace " + target.string() + ": " + ec.message());
+  std::string error;
+  if (!Files::WriteFileAtomically(target, asset.dump(2) + "\n", &error)) {
+    Log::Error("Resource index: cannot write " + target.string() + ": " + error);
     return false;
   }
   return true;

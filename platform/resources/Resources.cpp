@@ -1,21 +1,11 @@
 #include "platform/resources/Resources.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/files/Files.h"
 
 namespace Platform {
 namespace {
 
 Resources* g_current = nullptr;
-
-std::optional<std::string> ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 /// Resource paths never leave their root: no absolute paths, no "..".
 bool SafeResourcePath(const std::string& path) {
@@ -32,9 +22,10 @@ bool SafeResourcePath(const std::string& path) {
 
 std::shared_ptr<TextAsset> TextAsset::LoadFile(const std::filesystem::path& file,
                                                const std::string& resourcePath) {
-  auto text = ReadText(file);
+  std::string error;
+  auto text = Files::ReadFile(file, &error);
   if (!text) {
-    Log::Error("Resources: cannot read " + file.string());
+    Log::Error("Resources: cannot read " + file.string() + ": " + error);
     return nullptr;
   }
   auto asset = std::make_shared<TextAsset>();
@@ -45,12 +36,7 @@ std::shared_ptr<TextAsset> TextAsset::LoadFile(const std::filesystem::path& file
 
 std::shared_ptr<JsonAsset> JsonAsset::LoadFile(const std::filesystem::path& file,
                                                const std::string& resourcePath) {
-  auto text = ReadText(file);
-  if (!text) {
-    Log::Error("Resources: cannot read " + file.string());
-    return nullptr;
-  }
-  auto json = ParseJson(*text, "Resource \"" + resourcePath + "\"");
+  auto json = ReadJsonFile(file, "Resource \"" + resourcePath + "\"");
   if (!json)
     return nullptr;
   auto asset = std::make_shared<JsonAsset>();

@@ -1,5 +1,6 @@
 #include "platform/serialize/Json.h"
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -17,6 +18,16 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& what) {
     return std::nullopt;
   }
   return parsed;
+}
+
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& what) {
+  std::string error;
+  auto text = Files::ReadFile(file, &error);
+  if (!text) {
+    Log::Error("[Json] cannot read " + what + " (" + file.string() + "): " + error);
+    return std::nullopt;
+  }
+  return ParseJson(*text, what);
 }
 
 }  // namespace Platform

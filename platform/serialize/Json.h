@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -104,6 +105,8 @@ bool FromJson(const Json& json, T& record, const std::string& context = {}) {
 
 /// Parses text without throwing; nullopt and a log line naming `what` on bad input.
 std::optional<Json> ParseJson(std::string_view text, const std::string& what);
+/// Reads and parses a JSON file; nullopt and a log line naming `what` when it cannot.
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& what);
 
 // ---- value shapes --------------------------------------------------------------------------
 
