@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/storage/LocalStorage.h"
 #include "platform/engine/Engine.h"
 #include "platform/resources/Resources.h"
 #include "platform/serialize/Json.h"
@@ -40,6 +41,20 @@ class StaticConfig : public StaticConfigBase {
     return *holder.instance;
   }
   static bool Loaded() { return Platform::EngineState<Holder>().instance != nullptr; }
+
+  /// Where the companion data lives in local storage: the asset's name and its version, so a
+  /// new version of the asset starts from fresh data ("Config" version 1 is "Config1").
+  static std::string DataKey() {
+    return std::string(T::kAssetName) + std::to_string(Instance().version);
+  }
+  /// Stores `data` as an object under DataKey(); false (logged) when it could not be written.
+  [[nodiscard]] static bool SaveData(const D& data) {
+    return LocalStorage::SetObject(DataKey(), data);
+  }
+  /// The data stored under DataKey(), or `defaultObj` when none can be had.
+  static D LoadData(D defaultObj) {
+    return LocalStorage::GetObject(DataKey(), std::move(defaultObj));
+  }
 
  private:
   struct Holder {
