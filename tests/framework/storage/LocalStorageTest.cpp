@@ -197,6 +197,10 @@ struct BadFile {
   std::function<void(const fs::path& file, const std::vector<uint8_t>& good)> make;
 };
 
+void PrintTo(const BadFile& c, std::ostream* os) {
+  *os << c.name;
+}
+
 void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
