@@ -6,6 +6,8 @@
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/screens/UiShowHide.h"
+#include "framework/widgets/SequentialAnimation.h"
+#include "framework/widgets/SimpleAnimation.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
 #include "platform/ui/Selectable.h"
@@ -20,6 +22,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<GameCanvas>("Corvix.GameCanvas");
   Platform::ComponentRegistry::Register<UiShowHide>("Corvix.UiShowHide");
   Platform::ComponentRegistry::Register<Popup_Confirm>("Corvix.Popup_Confirm");
+  Platform::ComponentRegistry::Register<SimpleAnimation>("Corvix.SimpleAnimation");
+  Platform::ComponentRegistry::Register<SequentialAnimation>("Corvix.SequentialAnimation");
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",
                               [] { Http::Initialize(); });
 }
