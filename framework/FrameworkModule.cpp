@@ -1,5 +1,6 @@
 #include "framework/FrameworkModule.h"
 
+#include "framework/audio/AudioManager.h"
 #include "framework/core/Components.h"
 #include "framework/net/Http.h"
 #include "framework/screens/GameCanvas.h"
@@ -24,6 +25,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Popup_Confirm>("Corvix.Popup_Confirm");
   Platform::ComponentRegistry::Register<SimpleAnimation>("Corvix.SimpleAnimation");
   Platform::ComponentRegistry::Register<SequentialAnimation>("Corvix.SequentialAnimation");
+  Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
+                              [] { AudioManager::OnInitialize(); });
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",
                               [] { Http::Initialize(); });
 }

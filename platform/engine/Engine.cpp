@@ -5,6 +5,8 @@
 
 #include "platform/animation/AnimationComponents.h"
 #include "platform/animation/Animations.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/device/Application.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -38,6 +40,7 @@ void RegisterBuiltInComponents() {
   RegisterUiCoreComponents();
   RegisterUiInteractionComponents();
   RegisterAnimationComponents();
+  RegisterAudioComponents();
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
@@ -73,6 +76,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     OpenDisplay();
   if (!renderer_)
     renderer_ = std::make_unique<NullRenderer>();
+  Audio::Open(options_.headless);
   world_ = std::make_unique<World>();
 }
 
@@ -102,6 +106,7 @@ void Engine::OpenDisplay() {
 
 Engine::~Engine() {
   world_.reset();
+  Audio::Close();     // after the sources have stopped, before the window goes
   renderer_.reset();  // before the window whose context it draws with
   window_.reset();
   while (!stateOrder_.empty()) {
@@ -165,6 +170,7 @@ void Engine::RunFrame() {
   world_->RunRoutines();
   world_->RunLateUpdate();
   Animations::Tick();
+  Audio::Update();
   Canvas::UpdateAllLayouts();
   renderer_->Render(*world_);
   if (window_)

@@ -1,0 +1,114 @@
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "platform/audio/Audio.h"
+#include "platform/prefab/ComponentRegistry.h"
+
+namespace Platform {
+
+void RegisterAudioComponents() {
+  ComponentRegistry::Register<AudioSource>("AudioSource");
+}
+
+VoiceParams AudioSource::Params(float scale) const {
+  VoiceParams p;
+  p.volume = std::clamp(volume, 0.0f, 1.0f) * scale;
+  p.pitch = pitch;
+  p.mute = mute;
+  p.ignoreListenerVolume = ignoreListenerVolume;
+  return p;
+}
+
+void AudioSource::Sync() {
+  Mixer& mixer = Audio::mixer();
+  if (voice_ != 0) {
+    VoiceParams p = Params();
+    p.loop = loop;
+    p.paused = paused_;
+    if (!mixer.Set(voice_, p)) {
+      voice_ = 0;
+      paused_ = false;
+    }
+  }
+  std::erase_if(oneShots_, [&](const OneShot& s) { return !mixer.Set(s.id, Params(s.scale)); });
+}
+
+void AudioSource::Play() {
+  Mixer& mixer = Audio::mixer();
+  mixer.Stop(voice_);
+  paused_ = false;
+  voice_ = 0;
+  if (!clip) {
+    Log::Warning("[Audio] " + gameObject().name() + ": Play with no clip");
+    return;
+  }
+  VoiceParams p = Params();
+  p.loop = loop;
+  voice_ = mixer.Play(clip, p);
+}
+
+void AudioSource::Stop() {
+  Mixer& mixer = Audio::mixer();
+  mixer.Stop(voice_);
+  voice_ = 0;
+  paused_ = false;
+  for (const OneShot& s : oneShots_)
+    mixer.Stop(s.id);
+  oneShots_.clear();
+}
+
+void AudioSource::Pause() {
+  if (voice_ == 0)
+    return;
+  paused_ = true;
+  Sync();
+}
+
+void AudioSource::UnPause() {
+  paused_ = false;
+  Sync();
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
+  if (!oneShot) {
+    Log::Warning("[Audio] " + gameObject().name() + ": PlayOneShot with no clip");
+    return;
+  }
+  const float scale = std::max(0.0f, volumeScale);
+  if (const VoiceId id = Audio::mixer().Play(std::move(oneShot), Params(scale)); id != 0)
+    oneShots_.push_back({id, scale});
+}
+
+bool AudioSource::isPlaying() {
+  Sync();
+  return (voice_ != 0 && !paused_) || !oneShots_.empty();
+}
+
+float AudioSource::time() {
+  Sync();
+  return static_cast<float>(Audio::mixer().Time(voice_));
+}
+
+void AudioSource::setTime(float seconds) {
+  Audio::mixer().SetTime(voice_, seconds);
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip)
+    Play();
+}
+
+void AudioSource::OnDisable() {
+  Stop();
+}
+
+void AudioSource::OnDestroy() {
+  Stop();
+}
+
+void AudioSource::Update() {
+  Sync();
+}
+
+}  // namespace Platform

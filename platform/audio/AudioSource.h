@@ -1,0 +1,69 @@
+// Plays clips on its object: one main clip (Play, Pause, Stop, time) and any number of
+// fire-and-forget one-shots. Volume, pitch, mute and the listener flag apply live, to sounds
+// already playing too. Plays on enable when `playOnAwake`; stops when disabled or destroyed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/Mixer.h"
+#include "platform/prefab/PrefabFields.h"
+#include "platform/scene/Component.h"
+#include "platform/serialize/Fields.h"
+
+namespace Platform {
+
+class AudioSource : public Component {
+ public:
+  std::shared_ptr<const AudioClip> clip;
+  float volume = 1.0f;
+  float pitch = 1.0f;
+  bool loop = false;
+  bool playOnAwake = true;
+  bool mute = false;
+  bool ignoreListenerVolume = false;
+  KEL_FIELDS(clip, volume, pitch, loop, playOnAwake, mute, ignoreListenerVolume)
+
+  std::string TypeName() const override { return "AudioSource"; }
+
+  /// Starts `clip` from the beginning (a sound already playing restarts).
+  void Play();
+  /// Silences the main clip and every one-shot.
+  void Stop();
+  /// Holds the main clip where it is; UnPause (or Play, from the start) goes on.
+  void Pause();
+  void UnPause();
+  /// Plays `clip` once over whatever else plays, at `volume * volumeScale`.
+  void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1.0f);
+
+  /// The main clip or a one-shot is sounding (a paused clip is not).
+  bool isPlaying();
+  /// The main clip's position in seconds.
+  float time();
+  void setTime(float seconds);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Update() override;
+
+ private:
+  VoiceParams Params(float scale = 1.0f) const;
+  /// Pushes the public fields to the voices and forgets the ones that ended.
+  void Sync();
+
+  struct OneShot {
+    VoiceId id = 0;
+    float scale = 1.0f;
+  };
+  VoiceId voice_ = 0;
+  bool paused_ = false;
+  std::vector<OneShot> oneShots_;
+};
+
+void RegisterAudioComponents();
+
+}  // namespace Platform
