@@ -7,6 +7,7 @@
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/screens/UiShowHide.h"
+#include "framework/widgets/FitToWidthProjection.h"
 #include "framework/widgets/SequentialAnimation.h"
 #include "framework/widgets/SimpleAnimation.h"
 #include "platform/prefab/ComponentRegistry.h"
@@ -25,6 +26,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Popup_Confirm>("Corvix.Popup_Confirm");
   Platform::ComponentRegistry::Register<SimpleAnimation>("Corvix.SimpleAnimation");
   Platform::ComponentRegistry::Register<SequentialAnimation>("Corvix.SequentialAnimation");
+  Platform::ComponentRegistry::Register<FitToWidthProjection>("Corvix.FitToWidthProjection");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",

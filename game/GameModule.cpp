@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "game/gameplay/CameraDisplayScale.h"
 #include "game/loader/Loader.h"
 #include "platform/prefab/ComponentRegistry.h"
 
@@ -7,6 +8,7 @@ namespace Kel {
 
 void RegisterModule() {
   Platform::ComponentRegistry::Register<Loader>("Kel.Loader");
+  Platform::ComponentRegistry::Register<CameraDisplayScale>("CameraDisplayScale");
 }
 
 }  // namespace Kel

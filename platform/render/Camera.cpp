@@ -58,6 +58,8 @@ float Camera::aspect() const {
 }
 
 glm::mat4 Camera::projectionMatrix() const {
+  if (customProjection_)
+    return *customProjection_;
   const float n = std::max(1e-4f, nearClipPlane);
   const float f = std::max(n + 1e-3f, farClipPlane);
   if (orthographic) {

@@ -5,6 +5,7 @@
 // the distance in front of the camera in world units.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 namespace Platform {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+/// How transparent objects are ordered: by distance from the camera (perspective, the default)
+/// or by depth along its view axis (orthographic).
+enum class TransparencySortMode { Default = 0, Perspective = 1, Orthographic = 2 };
 
 class Camera : public Component {
  public:
@@ -37,9 +42,10 @@ class Camera : public Component {
   glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};
   /// Bit n set: objects on layer n are drawn.
   int cullingMask = -1;
+  TransparencySortMode transparencySortMode = TransparencySortMode::Default;
 
   KEL_FIELDS(orthographic, fieldOfView, orthographicSize, nearClipPlane, farClipPlane, clearFlags,
-             backgroundColor, depth, rect, cullingMask)
+             backgroundColor, depth, rect, cullingMask, transparencySortMode)
 
   std::string TypeName() const override { return "Camera"; }
 
@@ -51,7 +57,11 @@ class Camera : public Component {
   /// `rect` in screen pixels (x, y, width, height), at least one pixel each way.
   glm::vec4 pixelRect() const;
   float aspect() const;
+  /// The projection in use: the one set with SetProjectionMatrix, else the one the fields give.
   glm::mat4 projectionMatrix() const;
+  /// Replaces the projection until ResetProjectionMatrix.
+  void SetProjectionMatrix(const glm::mat4& projection) { customProjection_ = projection; }
+  void ResetProjectionMatrix() { customProjection_.reset(); }
   glm::mat4 worldToCameraMatrix() const;
   glm::mat4 cameraToWorldMatrix() const;
   glm::mat4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
@@ -72,6 +82,9 @@ class Camera : public Component {
 
  private:
   glm::vec3 ScreenToViewport(const glm::vec3& screen) const;
+
+ private:
+  std::optional<glm::mat4> customProjection_;
 };
 
 }  // namespace Platform

@@ -527,7 +527,10 @@ class GlRenderer final : public Renderer {
       if (gpu == nullptr || gpu->indexCount == 0)
         continue;
       const glm::mat4 model = mr->transform().localToWorldMatrix();
-      const float distance = glm::length(glm::vec3(model[3]) - eye);
+      const glm::vec3 offset = glm::vec3(model[3]) - eye;
+      const float distance = camera.transparencySortMode == TransparencySortMode::Orthographic
+                                 ? glm::dot(offset, camera.transform().forward())
+                                 : glm::length(offset);
       (mr->material.transparent ? transparent : opaque).push_back({mr, gpu, model, distance});
     }
     // Opaque front to back (the depth test then skips hidden pixels), grouped by shader;
