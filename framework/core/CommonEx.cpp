@@ -102,4 +102,27 @@ std::optional<std::string> CommonEx::CleanFromCode(NullableText text) {
   return cleaned;
 }
 
+std::string CommonEx::Format(const std::string& text, const std::vector<std::string>& args) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      const size_t close = text.find('}', i);
+      if (close != std::string::npos && close > i + 1) {
+        const std::string number = text.substr(i + 1, close - i - 1);
+        if (number.find_first_not_of("0123456789") == std::string::npos && number.size() < 6) {
+          const size_t index = std::stoul(number);
+          if (index < args.size()) {
+            out += args[index];
+            i = close;
+            continue;
+          }
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace Corvix

@@ -167,6 +167,9 @@ class CommonEx {
       Platform::Log::Exception("[CommonEx] Handler failed: unknown exception");
     }
   }
+
+  /// `text` with every {n} replaced by args[n]; placeholders without an argument stay.
+  static std::string Format(const std::string& text, const std::vector<std::string>& args);
 };
 
 }  // namespace Corvix

@@ -1,6 +1,7 @@
 #include "framework/screens/Popup_Confirm.h"
 
 #include "framework/core/ButtonEx.h"
+#include "framework/core/CommonEx.h"
 #include "framework/core/TransformEx.h"
 #include "framework/localization/LocalKit.h"
 #include "framework/screens/GameManager.h"
@@ -21,29 +22,6 @@ void Title(Platform::Button* button, const std::string& title) {
 }
 
 }  // namespace
-
-std::string FormatPositional(const std::string& text, const std::vector<std::string>& args) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{') {
-      const size_t close = text.find('}', i);
-      if (close != std::string::npos && close > i + 1) {
-        const std::string number = text.substr(i + 1, close - i - 1);
-        if (number.find_first_not_of("0123456789") == std::string::npos && number.size() < 6) {
-          const size_t index = std::stoul(number);
-          if (index < args.size()) {
-            out += args[index];
-            i = close;
-            continue;
-          }
-        }
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 void Popup_Confirm::Awake() {
   if (okButton)
@@ -90,7 +68,7 @@ Popup_Confirm* Popup_Confirm::SetupByKey(const std::string& stringKey, bool disp
 Popup_Confirm* Popup_Confirm::SetText(const std::string& desc,
                                       const std::optional<std::vector<std::string>>& args) {
   if (descLabel) {
-    descLabel->text = args ? FormatPositional(desc, *args) : desc;
+    descLabel->text = args ? CommonEx::Format(desc, *args) : desc;
     descLabel->SetVerticesDirty();
   }
   return this;

@@ -68,7 +68,4 @@ class Popup_Confirm : public GameState {
   void Start() override;
 };
 
-/// `text` with every {n} replaced by args[n]; placeholders without an argument stay.
-std::string FormatPositional(const std::string& text, const std::vector<std::string>& args);
-
 }  // namespace Corvix

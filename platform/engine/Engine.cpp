@@ -10,6 +10,8 @@
 #include "platform/device/Application.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Colliders.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefab/Prefab.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/random/Random.h"
@@ -41,6 +43,7 @@ void RegisterBuiltInComponents() {
   RegisterUiInteractionComponents();
   RegisterAnimationComponents();
   RegisterAudioComponents();
+  RegisterPhysicsComponents();
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
@@ -161,6 +164,7 @@ void Engine::RunFrame() {
     time.fixedTime += time.fixedDeltaTime;
     time.inFixedStep = true;
     world_->RunFixedUpdate();
+    Physics::Simulate(time.fixedDeltaTime);
     time.inFixedStep = false;
     ++steps;
   }

@@ -54,6 +54,12 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
+ public:
+  // Delivered by the physics step (never by the world) to every enabled component of both
+  // objects of a new contact pair.
+  virtual void OnTriggerEnter(class Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const struct Collision& /*collision*/) {}
+
  private:
   /// False for components the per-frame lists never need (the Transform).
   virtual bool ReceivesFrameCalls() const { return true; }
