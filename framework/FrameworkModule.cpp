@@ -10,6 +10,7 @@
 #include "framework/widgets/FitToWidthProjection.h"
 #include "framework/widgets/SequentialAnimation.h"
 #include "framework/widgets/SimpleAnimation.h"
+#include "framework/widgets/UIProgressBar.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
 #include "platform/ui/Selectable.h"
@@ -27,6 +28,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<SimpleAnimation>("Corvix.SimpleAnimation");
   Platform::ComponentRegistry::Register<SequentialAnimation>("Corvix.SequentialAnimation");
   Platform::ComponentRegistry::Register<FitToWidthProjection>("Corvix.FitToWidthProjection");
+  Platform::ComponentRegistry::Register<UIProgressBar>("Corvix.UIProgressBar");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",

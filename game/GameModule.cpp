@@ -1,6 +1,8 @@
 #include "game/GameModule.h"
 
 #include "game/gameplay/CameraDisplayScale.h"
+#include "game/gameplay/Hud.h"
+#include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "platform/prefab/ComponentRegistry.h"
 
@@ -9,6 +11,8 @@ namespace Kel {
 void RegisterModule() {
   Platform::ComponentRegistry::Register<Loader>("Kel.Loader");
   Platform::ComponentRegistry::Register<CameraDisplayScale>("CameraDisplayScale");
+  Platform::ComponentRegistry::Register<Hud>("Hud");
+  Platform::ComponentRegistry::Register<UiScoreView>("UiScoreView");
 }
 
 }  // namespace Kel
