@@ -1,4 +1,5 @@
 #include "platform/physics/Physics.h"
+#include "platform/scene/Guarded.h"
 
 #include <bullet/btBulletCollisionCommon.h>
 #include <bullet/btBulletDynamicsCommon.h>
@@ -46,17 +47,6 @@ bool Near(const glm::vec3& a, const glm::vec3& b) {
 }
 bool Near(const glm::quat& a, const glm::quat& b) {
   return std::abs(glm::dot(a, b)) >= 1.0f - 1e-7f;
-}
-
-template <class Fn>
-void Guarded(const Component& c, const char* what, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::Exception(c.TypeName() + "." + what + ": " + e.what());
-  } catch (...) {
-    Log::Exception(c.TypeName() + "." + what + ": unknown exception");
-  }
 }
 
 bool Alive(const Ref<Collider>& c) {

@@ -1,4 +1,5 @@
 #include "platform/scene/World.h"
+#include "platform/scene/Guarded.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,18 +20,6 @@ bool Before(const Component* a, const Component* b) {
   if (oa != ob)
     return oa < ob;
   return a->InstanceId() < b->InstanceId();
-}
-
-/// Runs one engine callback; a throwing callback is logged and the frame goes on.
-template <class Fn>
-void Guarded(const Component& c, const char* what, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::Exception(c.TypeName() + "." + what + ": " + e.what());
-  } catch (...) {
-    Log::Exception(c.TypeName() + "." + what + ": unknown exception");
-  }
 }
 
 bool WaitSatisfied(const WaitState& wait) {
@@ -448,8 +437,10 @@ void World::RunEndOfFrame(double now) {
   const size_t count = routines_.size();
   for (size_t i = 0; i < count; ++i) {
     std::shared_ptr<RoutineSlot> slot = routines_[i];
-    if (slot->done || slot->cancelled || slot->running) continue;
-    if (slot->wait.kind != WaitState::Kind::EndOfFrame) continue;
+    if (slot->done || slot->cancelled || slot->running)
+      continue;
+    if (slot->wait.kind != WaitState::Kind::EndOfFrame)
+      continue;
     if (!SlotOwnerAlive(*slot)) {
       slot->cancelled = true;
       continue;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
+
 #include "LogCapture.h"
 #include "SceneFixture.h"
 #include "framework/core/Core.h"
@@ -305,18 +307,11 @@ TEST_F(LocalStorageTest, FailedSaveIsReportedAndKeepsThePreviousFile) {
   larger.name.assign(64 * 1024, 'n');
 
   KelTest::LogCapture log;
-  struct rlimit original {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-  struct sigaction ignore {
-  }, oldAction{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &oldAction), 0);
-  struct rlimit limited = original;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool saved = LocalStorage::SetObject("Profile.Data", larger);
-  ::setrlimit(RLIMIT_FSIZE, &original);
-  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  bool saved = false;
+  {
+    KelTest::FileSizeLimit limit(4096);
+    saved = LocalStorage::SetObject("Profile.Data", larger);
+  }
 
   EXPECT_FALSE(saved);
   const auto problems = log.Problems();

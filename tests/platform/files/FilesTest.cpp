@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
+
 #include "ScratchFolder.h"
 
 namespace {
@@ -145,21 +147,12 @@ TEST(Files, DiskFullHalfWayKeepsThePreviousFile) {
   WritePlain(file, previous);
   const std::string larger(64 * 1024, 'n');
 
-  struct rlimit original {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-  struct sigaction ignore {
-  }, oldAction{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &oldAction), 0);
-  struct rlimit limited = original;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-
   std::string error;
-  const bool written = WriteFileAtomically(file, larger, &error);
-
-  ::setrlimit(RLIMIT_FSIZE, &original);
-  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  bool written = false;
+  {
+    KelTest::FileSizeLimit limit(4096);
+    written = WriteFileAtomically(file, larger, &error);
+  }
 
   EXPECT_FALSE(written);
   EXPECT_NE(error.find("writing failed"), std::string::npos) << error;

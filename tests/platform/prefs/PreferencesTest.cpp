@@ -14,11 +14,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
+#include "FileSizeLimit.h"
+
+#include "ScratchFolder.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
-#include "ScratchFolder.h"
 
 namespace {
 
@@ -294,19 +296,13 @@ TEST(Preferences, FailedSaveKeepsTheOldFileAndStaysDirty) {
   store.SetString("history", std::string(64 * 1024, 'h'));
 
   Warnings warnings;
-  struct rlimit original {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-  struct sigaction ignore {
-  }, oldAction{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &oldAction), 0);
-  struct rlimit limited = original;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool first = store.Save();
-  const bool second = store.Save();
-  ::setrlimit(RLIMIT_FSIZE, &original);
-  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  bool first = false;
+  bool second = false;
+  {
+    KelTest::FileSizeLimit limit(4096);
+    first = store.Save();
+    second = store.Save();
+  }
 
   EXPECT_FALSE(first);
   EXPECT_FALSE(second);
