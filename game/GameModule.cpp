@@ -2,6 +2,7 @@
 
 #include "game/gameplay/CameraDisplayScale.h"
 #include "game/gameplay/Hud.h"
+#include "game/gameplay/Obstacles.h"
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "platform/prefab/ComponentRegistry.h"
@@ -13,6 +14,10 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<CameraDisplayScale>("CameraDisplayScale");
   Platform::ComponentRegistry::Register<Hud>("Hud");
   Platform::ComponentRegistry::Register<UiScoreView>("UiScoreView");
+  Platform::ComponentRegistry::Register<Rotation>("Rotation");
+  Platform::ComponentRegistry::Register<Glass>("Glass");
+  Platform::ComponentRegistry::Register<Dynamite>("Dynamite");
+  Platform::ComponentRegistry::Register<EffectOnDestroy>("EffectOnDestroy");
 }
 
 }  // namespace Kel
