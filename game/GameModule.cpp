@@ -3,6 +3,7 @@
 #include "game/gameplay/CameraDisplayScale.h"
 #include "game/gameplay/Hud.h"
 #include "game/gameplay/Obstacles.h"
+#include "game/gameplay/Segment.h"
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "platform/prefab/ComponentRegistry.h"
@@ -18,6 +19,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Glass>("Glass");
   Platform::ComponentRegistry::Register<Dynamite>("Dynamite");
   Platform::ComponentRegistry::Register<EffectOnDestroy>("EffectOnDestroy");
+  Platform::ComponentRegistry::Register<Segment>("Segment");
+  Platform::ComponentRegistry::Register<Trampoline>("Trampoline");
 }
 
 }  // namespace Kel
