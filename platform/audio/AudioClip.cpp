@@ -25,18 +25,18 @@ std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const st
     Log::Error("[Audio] " + what + ": " + SDL_GetError());
     return nullptr;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) {
+  if (SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length) == nullptr) {
     Log::Error("[Audio] " + what + ": not a WAV file SDL can read (" + SDL_GetError() + ")");
     return nullptr;
   }
   // Our clips are float, and at most stereo; the rate stays, the mixer resamples.
-  const int channels = std::min<int>(spec.channels, 2);
+  const int channels = std::min<int>(format.channels, 2);
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels,
-                        spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, channels,
+                        format.freq) < 0) {
     Log::Error("[Audio] " + what + ": cannot convert its format (" + SDL_GetError() + ")");
     SDL_FreeWAV(buffer);
     return nullptr;
@@ -53,7 +53,7 @@ std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const st
   const int converted = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
   std::vector<float> data(static_cast<size_t>(converted) / sizeof(float));
   std::memcpy(data.data(), work.data(), data.size() * sizeof(float));
-  return AudioClip::FromSamples(name, std::move(data), channels, spec.freq);
+  return AudioClip::FromSamples(name, std::move(data), channels, format.freq);
 }
 
 std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, const std::string& what,

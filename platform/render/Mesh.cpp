@@ -309,8 +309,8 @@ std::shared_ptr<Mesh> Mesh::Quad(glm::vec2 size) {
   return b.Finish("quad");
 }
 
-std::shared_ptr<const Mesh> Mesh::Procedural(std::string_view spec) {
-  std::string text(spec);
+std::shared_ptr<const Mesh> Mesh::Procedural(std::string_view description) {
+  std::string text(description);
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const auto colon = text.find(':');
@@ -323,7 +323,7 @@ std::shared_ptr<const Mesh> Mesh::Procedural(std::string_view spec) {
       int v = 0;
       auto [next, ec] = std::from_chars(p, end, v);
       if (ec != std::errc() || counts.size() == 2) {
-        Log::Error("[Render] Mesh \"" + std::string(spec) +
+        Log::Error("[Render] Mesh \"" + std::string(description) +
                    "\": expected a shape with up to two counts, like \"sphere:16x8\"");
         return nullptr;
       }
@@ -332,7 +332,7 @@ std::shared_ptr<const Mesh> Mesh::Procedural(std::string_view spec) {
       if (p == end)
         break;
       if (*p != 'x') {
-        Log::Error("[Render] Mesh \"" + std::string(spec) +
+        Log::Error("[Render] Mesh \"" + std::string(description) +
                    "\": expected a shape with up to two counts, like \"sphere:16x8\"");
         return nullptr;
       }
@@ -371,12 +371,12 @@ std::shared_ptr<const Mesh> Mesh::Procedural(std::string_view spec) {
     key = "torus:" + std::to_string(s) + "x" + std::to_string(d);
     make = [s, d] { return Torus(0.5f, 0.2f, s, d); };
   } else {
-    Log::Error("[Render] No procedural mesh \"" + std::string(spec) +
+    Log::Error("[Render] No procedural mesh \"" + std::string(description) +
                "\" (box, sphere, cylinder, capsule, torus, quad)");
     return nullptr;
   }
   if (colon != std::string::npos && (key == "box" || key == "quad")) {
-    Log::Warning("[Render] Mesh \"" + std::string(spec) + "\": " + key + " takes no counts");
+    Log::Warning("[Render] Mesh \"" + std::string(description) + "\": " + key + " takes no counts");
   }
 
   // Main thread only, like every scene call; the meshes live for the process.

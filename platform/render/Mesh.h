@@ -85,7 +85,7 @@ class Mesh {
   /// "sphere:16x10" (segments x rings), "cylinder:12", "capsule:12x4", "torus:24x8", "quad".
   /// Unit sizes as the functions above. The same text gives the same mesh object; do not edit
   /// it (build your own for that). None, and a log line, for text that names no shape.
-  static std::shared_ptr<const Mesh> Procedural(std::string_view spec);
+  static std::shared_ptr<const Mesh> Procedural(std::string_view description);
 
  private:
   void Changed();

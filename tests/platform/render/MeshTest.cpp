@@ -156,7 +156,7 @@ TEST(MeshTest, RecalculatedNormalsOfTheBoxAreItsFaceNormals) {
 
 TEST(MeshTest, ProceduralTextNamesAShapeAndItsCounts) {
   struct Case {
-    std::string spec;
+    std::string description;
     size_t vertices;  // 0: no mesh
   } cases[] = {
       {"box", 24},
@@ -176,12 +176,12 @@ TEST(MeshTest, ProceduralTextNamesAShapeAndItsCounts) {
       {"", 0},
   };
   for (const Case& c : cases) {
-    auto mesh = Mesh::Procedural(c.spec);
+    auto mesh = Mesh::Procedural(c.description);
     if (c.vertices == 0) {
-      EXPECT_EQ(mesh, nullptr) << c.spec;
+      EXPECT_EQ(mesh, nullptr) << c.description;
     } else {
-      ASSERT_NE(mesh, nullptr) << c.spec;
-      EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.spec;
+      ASSERT_NE(mesh, nullptr) << c.description;
+      EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.description;
     }
   }
   // One shared mesh per shape, however it is spelt.
