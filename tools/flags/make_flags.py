@@ -9,8 +9,10 @@ import glob
 import json
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngwriter import write_png  # noqa: E402
 
 OUT = os.path.join("resources", "Game", "Flags")
 WIDTH, HEIGHT = 96, 64
@@ -28,26 +30,6 @@ DARK_GREEN = (0, 106, 78)
 YELLOW = (253, 218, 36)
 GOLD = (255, 206, 0)
 ORANGE = (255, 136, 62)
-
-
-def write_png(path, width, height, pixels):
-    """pixels: rows top to bottom, each a list of (r, g, b, a)."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes(max(0, min(255, int(round(v)))) for v in (r, g, b, a))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 # A flag is a function (u, v) -> colour, with u across from the hoist and v down, both 0 to 1.
