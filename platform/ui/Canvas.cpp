@@ -224,18 +224,6 @@ std::optional<Rect> InheritedClip(const GameObject& object) {
   return clip;
 }
 
-int ModeRank(const Canvas& c) {
-  switch (c.effectiveRenderMode()) {
-    case RenderMode::WorldSpace:
-      return 0;
-    case RenderMode::ScreenSpaceCamera:
-      return 1;
-    case RenderMode::ScreenSpaceOverlay:
-      return 2;
-  }
-  return 2;
-}
-
 }  // namespace
 
 // ---- Canvas ----------------------------------------------------------------------------------
@@ -268,7 +256,7 @@ std::vector<Canvas*> Canvas::DrawnCanvases() {
       out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    const int ra = ModeRank(*a), rb = ModeRank(*b);
+    const int ra = DrawRank(a->effectiveRenderMode()), rb = DrawRank(b->effectiveRenderMode());
     if (ra != rb)
       return ra < rb;
     const int sa = a->effectiveSortingOrder(), sb = b->effectiveSortingOrder();

@@ -20,22 +20,10 @@ std::vector<Ref<EventSystem>>& Systems() {
   return systems;
 }
 
-int ModeRank(RenderMode mode) {
-  switch (mode) {
-    case RenderMode::WorldSpace:
-      return 0;
-    case RenderMode::ScreenSpaceCamera:
-      return 1;
-    case RenderMode::ScreenSpaceOverlay:
-      return 2;
-  }
-  return 2;
-}
-
 /// Top-most first: what the renderer draws last. Canvases draw world, camera, overlay, then by
 /// sorting order, then by creation; inside one list later graphics are on top.
 bool DrawnAbove(const RaycastResult& a, const RaycastResult& b) {
-  const int ra = ModeRank(a.renderMode), rb = ModeRank(b.renderMode);
+  const int ra = DrawRank(a.renderMode), rb = DrawRank(b.renderMode);
   if (ra != rb)
     return ra > rb;
   if (a.sortingOrder != b.sortingOrder)

@@ -20,6 +20,20 @@ namespace Platform {
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
+/// The order canvases of each mode are drawn in (world first, overlays last); raycasts rank hits
+/// by the same order, so what is drawn on top is what a tap reaches.
+inline int DrawRank(RenderMode mode) {
+  switch (mode) {
+    case RenderMode::WorldSpace:
+      return 0;
+    case RenderMode::ScreenSpaceCamera:
+      return 1;
+    case RenderMode::ScreenSpaceOverlay:
+      return 2;
+  }
+  return 2;
+}
+
 struct UiVertex {
   glm::vec3 position{0.0f};
   glm::vec2 uv{0.0f};
