@@ -1,9 +1,14 @@
 #include "game/GameModule.h"
 
+#include "game/gameplay/Ball.h"
 #include "game/gameplay/CameraDisplayScale.h"
 #include "game/gameplay/Hud.h"
 #include "game/gameplay/Obstacles.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/PlayerCamera.h"
+#include "game/gameplay/Playground.h"
 #include "game/gameplay/Segment.h"
+#include "game/gameplay/UiLevelProgressView.h"
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "platform/prefab/ComponentRegistry.h"
@@ -21,6 +26,13 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<EffectOnDestroy>("EffectOnDestroy");
   Platform::ComponentRegistry::Register<Segment>("Segment");
   Platform::ComponentRegistry::Register<Trampoline>("Trampoline");
+  Platform::ComponentRegistry::Register<Playground>("Playground");
+  Platform::ComponentRegistry::Register<Player>("Player");
+  Platform::ComponentRegistry::Register<PlayerMovement>("PlayerMovement");
+  Platform::ComponentRegistry::Register<Bot>("Bot");
+  Platform::ComponentRegistry::Register<Ball>("Ball");
+  Platform::ComponentRegistry::Register<PlayerCamera>("PlayerCamera");
+  Platform::ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView");
 }
 
 }  // namespace Kel

@@ -2,27 +2,17 @@
 
 #include <string>
 
-#include "framework/audio/AudioManager.h"
 #include "game/config/Config.h"
 #include "game/factory/Factory.h"
+#include "game/gameplay/GameSounds.h"
 #include "game/gameplay/PhysicsLayer.h"
-#include "platform/audio/AudioClip.h"
+#include "game/gameplay/Player.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
-#include "platform/random/Random.h"
-#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 namespace {
-
-/// Obstacle sounds vary their pitch a little so repeats do not drone.
-void PlayEffect(const std::string& path) {
-  if (path.empty())
-    return;
-  Corvix::AudioManager::PlaySound(Platform::Resources::Load<Platform::AudioClip>(path),
-                                  Platform::Random::Range(0.8f, 1.2f));
-}
 
 struct EffectState {
   bool disabled = false;
@@ -79,10 +69,10 @@ void Glass::OnCollisionEnter(const Platform::Collision&) {
   ++index_;
   if (index_ < static_cast<int>(visuals.size())) {
     Show(index_);
-    PlayEffect(Kel::Factory::Sounds().glassCracking);
+    Kel::GameSounds::PlayVaried(Kel::Factory::Sounds().glassCracking);
   } else {
     Platform::Destroy(&gameObject());
-    PlayEffect(Kel::Factory::Sounds().glassBreaking);
+    Kel::GameSounds::PlayVaried(Kel::Factory::Sounds().glassBreaking);
   }
 }
 
@@ -98,7 +88,7 @@ void Dynamite::OnCollisionEnter(const Platform::Collision& collision) {
     Platform::Destroy(&block->gameObject());
   }
   Platform::Destroy(&gameObject());
-  PlayEffect(Kel::Factory::Sounds().dynamite);
+  Kel::GameSounds::PlayVaried(Kel::Factory::Sounds().dynamite);
 }
 
 // ---- EffectOnDestroy -------------------------------------------------------------------------
@@ -108,6 +98,13 @@ bool EffectOnDestroy::Disabled() {
 }
 void EffectOnDestroy::SetDisabled(bool disabled) {
   Platform::EngineState<EffectState>().disabled = disabled;
+}
+
+void EffectOnDestroy::ChangeNetColor(const Player& player) {
+  if (!net)
+    return;
+  net->material.color =
+      player.Model().id == 0 ? Kel::Config::Gameplay().goalColor : Platform::Color{1, 1, 1, 1};
 }
 
 void EffectOnDestroy::OnDestroy() {

@@ -67,6 +67,8 @@ class Dynamite : public Platform::Component {
   void OnCollisionEnter(const Platform::Collision& collision) override;
 };
 
+class Player;
+
 /// On a basket's scoring object: when it is destroyed (a goal), the net takes the goal colour
 /// and an effect is left at `offset` for `destroyDelay` seconds.
 class EffectOnDestroy : public Platform::Component {
@@ -77,6 +79,10 @@ class EffectOnDestroy : public Platform::Component {
   float destroyDelay = 5.0f;
   int PlayerModelId = 0;
   KEL_FIELDS(effectPrefab, net, offset, destroyDelay, PlayerModelId)
+
+  /// The net shows who scored last in a shared basket: the goal colour for the human, white for
+  /// a rival.
+  void ChangeNetColor(const Player& player);
 
   /// While true, destruction spawns nothing (a level being torn down).
   static bool Disabled();

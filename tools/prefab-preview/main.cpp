@@ -1,0 +1,131 @@
+// kel-preview: draws content prefabs off-screen into a PNG, so whoever authors a character, a
+// basket or a track segment can look at it without building a level. Each --prefab places one
+// copy (at the origin, or at the position after '@'); the camera sits at --camera and looks at
+// --target under the same light and sky as the game.
+//   kel-preview --prefab Game/Baskets/Basket_0 --prefab Game/Balls/Ball_2@2,0,0
+//               --camera 6,4,-8 --target 0,1,0 --out basket.png
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "framework/FrameworkModule.h"
+#include "game/GameModule.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/prefab/Prefab.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/GameObject.h"
+#include "services/ServicesModule.h"
+
+namespace {
+
+struct Placement {
+  std::string path;
+  glm::vec3 position{0.0f};
+};
+
+bool ParseVec(const std::string& text, glm::vec3& out) {
+  std::istringstream in(text);
+  char c1 = 0;
+  char c2 = 0;
+  in >> out.x >> c1 >> out.y >> c2 >> out.z;
+  return !in.fail() && c1 == ',' && c2 == ',';
+}
+
+int Usage() {
+  std::fputs(
+      "usage: kel-preview --prefab PATH[@x,y,z]... [--camera x,y,z] [--target x,y,z]\n"
+      "                   [--size WxH] [--frames N] [--out FILE]\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Placement> placements;
+  glm::vec3 camera{6.0f, 4.0f, -8.0f};
+  glm::vec3 target{0.0f, 1.0f, 0.0f};
+  int width = 540;
+  int height = 960;
+  int frames = 3;
+  std::string out = "preview.png";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc)
+      return Usage();
+    const std::string value = argv[++i];
+    if (arg == "--prefab") {
+      Placement p;
+      const auto at = value.find('@');
+      p.path = value.substr(0, at);
+      if (at != std::string::npos && !ParseVec(value.substr(at + 1), p.position))
+        return Usage();
+      placements.push_back(p);
+    } else if (arg == "--camera") {
+      if (!ParseVec(value, camera))
+        return Usage();
+    } else if (arg == "--target") {
+      if (!ParseVec(value, target))
+        return Usage();
+    } else if (arg == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2)
+        return Usage();
+    } else if (arg == "--frames") {
+      frames = std::atoi(value.c_str());
+    } else if (arg == "--out") {
+      out = value;
+    } else {
+      return Usage();
+    }
+  }
+  if (placements.empty())
+    return Usage();
+
+  Corvix::RegisterModule();
+  Infrastructure::RegisterModule();
+  Kel::RegisterModule();
+
+  Platform::EngineOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  options.render = true;
+  options.offscreen = true;
+  options.width = width;
+  options.height = height;
+  options.seed = 1;
+  options.dataDir = std::filesystem::temp_directory_path() / "kel-preview";
+  options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+  Platform::Engine engine(options);
+
+  auto& cam = Platform::GameObject::Create("Main Camera");
+  cam.setTag("MainCamera");
+  auto& c = cam.AddComponent<Platform::Camera>();
+  c.farClipPlane = 300.0f;
+  c.backgroundColor = {0.45f, 0.72f, 1.0f, 1.0f};
+  cam.transform().setPosition(camera);
+  cam.transform().LookAt(target);
+  auto& sun = Platform::GameObject::Create("Directional Light");
+  sun.AddComponent<Platform::Light>();
+  sun.transform().setLocalEulerAngles({50.0f, -30.0f, 0.0f});
+
+  for (const Placement& p : placements) {
+    auto prefab = Platform::Resources::Load<Platform::Prefab>(p.path);
+    if (!prefab) {
+      std::fprintf(stderr, "kel-preview: no prefab \"%s\"\n", p.path.c_str());
+      return 1;
+    }
+    Platform::GameObject* copy = Platform::Instantiate(prefab);
+    if (copy != nullptr)
+      copy->transform().setPosition(p.position);
+  }
+  engine.Run(frames);
+  return engine.SaveScreenshot(out) ? 0 : 1;
+}
