@@ -187,21 +187,25 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
       value.reset();
       return true;
     }
-    typename T::value_type inner{};
-    if (!Read(json, inner, path))
+    // Read in place: a reference inside is filled later, through the address it is read at.
+    T previous = std::move(value);
+    value.emplace();
+    if (!Read(json, *value, path)) {
+      value = std::move(previous);
       return false;
-    value = std::move(inner);
+    }
   } else if constexpr (detail::IsVector<T>::value) {
     if (!json.is_array())
       return Mismatch(path, "a list", json), false;
+    // Items are read where they will stay (the capacity is reserved up front and a move keeps
+    // the buffer): a reference inside one is filled later, through the address it is read at.
     T items;
     items.reserve(json.size());
     bool ok = true;
     for (size_t i = 0; i < json.size(); ++i) {
-      typename T::value_type item{};
-      if (Read(json[i], item, path + "[" + std::to_string(i) + "]")) {
-        items.push_back(std::move(item));
-      } else {
+      items.emplace_back();
+      if (!Read(json[i], items.back(), path + "[" + std::to_string(i) + "]")) {
+        items.pop_back();
         ok = false;
       }
     }
@@ -213,10 +217,10 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
     T items;
     bool ok = true;
     for (auto it = json.begin(); it != json.end(); ++it) {
-      typename T::mapped_type item{};
-      if (Read(it.value(), item, path + "." + it.key())) {
-        items.emplace(it.key(), std::move(item));
-      } else {
+      // Map nodes keep their address, so each item is read in place.
+      auto [slot, added] = items.try_emplace(it.key());
+      if (!Read(it.value(), slot->second, path + "." + it.key())) {
+        items.erase(slot);
         ok = false;
       }
     }

@@ -1,8 +1,11 @@
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "SceneFixture.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/prefab/Prefab.h"
@@ -35,10 +38,47 @@ class Widget : public Platform::Component {
   }
 };
 
+/// References kept in containers.
+class Chain : public Platform::Component {
+ public:
+  std::vector<Ref<GameObject>> links;
+  std::map<std::string, Ref<GameObject>> named;
+  std::optional<Ref<GameObject>> spare;
+  KEL_FIELDS(links, named, spare)
+};
+
 class PrefabTest : public KelTest::SceneFixture {
  protected:
-  PrefabTest() { Platform::ComponentRegistry::Register<Widget>("Test.Widget"); }
+  PrefabTest() {
+    Platform::ComponentRegistry::Register<Widget>("Test.Widget");
+    Platform::ComponentRegistry::Register<Chain>("Test.Chain");
+  }
 };
+
+TEST_F(PrefabTest, ReferencesInListsMapsAndOptionalsReachTheirOwnSlots) {
+  const auto node = Platform::Json::parse(R"({"name": "Root",
+    "components": [{"component": "Test.Chain",
+      "links": [{"ref": "A"}, 7, {"ref": "B"}, {"ref": "C"}, {"ref": "A/Deep"}],
+      "named": {"first": {"ref": "C"}, "bad": "x", "second": {"ref": "B"}},
+      "spare": {"ref": "B"}}],
+    "children": [{"name": "A", "children": [{"name": "Deep"}]}, {"name": "B"}, {"name": "C"}]})");
+  KelTest::LogCapture log;
+  GameObject* root = Platform::InstantiateNode(node, nullptr, "chain");
+  ASSERT_NE(root, nullptr);
+  const Chain* chain = root->GetComponent<Chain>();
+  ASSERT_NE(chain, nullptr);
+  std::vector<std::string> names;
+  for (const auto& link : chain->links)
+    names.push_back(link ? link->name() : "none");
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "Deep"}));  // the bad entry is dropped
+  ASSERT_EQ(chain->named.size(), 2u);
+  ASSERT_TRUE(chain->named.at("first") && chain->named.at("second"));
+  EXPECT_EQ(chain->named.at("first")->name(), "C");
+  EXPECT_EQ(chain->named.at("second")->name(), "B");
+  ASSERT_TRUE(chain->spare.has_value() && *chain->spare);
+  EXPECT_EQ((*chain->spare)->name(), "B");
+  EXPECT_EQ(log.Problems().size(), 2u);  // the two bad entries
+}
 
 TEST_F(PrefabTest, FieldsAndReferencesAreSetBeforeAnythingWakes) {
   GameObject* panel =
