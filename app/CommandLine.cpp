@@ -27,7 +27,11 @@ std::string Usage() {
          "  --data-dir DIR      keep preferences, saved files, logs and caches under DIR\n"
          "  --resources DIR     load the game's resources from DIR\n"
          "  --size WxH          window size (default 540x960, portrait)\n"
-         "  --screenshot FILE   save a PNG of the last frame before exit\n";
+         "  --screenshot FILE   save a PNG of the last frame before exit\n"
+         "  --level N           play campaign level N (from 1) at once; click, touch or Space\n"
+         "                      throws; the run ends when the level does\n"
+         "  --autotap           with --level: a scripted player throws; headless runs print\n"
+         "                      the result and the time taken in game seconds\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -131,11 +135,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.error = "--screenshot needs a file";
         return result;
       }
+    } else if (arg == "--level") {
+      if (!value(text))
+        return result;
+      int level = 0;
+      if (!ParseNumber(text, level) || level < 1) {
+        result.error = "--level needs a level number from 1, not \"" + text + "\"";
+        return result;
+      }
+      o.level = level;
+    } else if (arg == "--autotap") {
+      if (!flag(o.autotap))
+        return result;
     } else {
       result.error = "unknown option \"" + args[i] + "\"";
       return result;
     }
   }
+  if (o.autotap && !o.level)
+    result.error = "--autotap needs --level";
   return result;
 }
 

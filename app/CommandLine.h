@@ -22,6 +22,10 @@ struct Options {
   int height = 960;
   /// A PNG of the last frame is written here before exit.
   std::string screenshot;
+  /// Plays campaign level N at once instead of the start-up menus.
+  std::optional<int> level;
+  /// With a level: a scripted player times every throw.
+  bool autotap = false;
 };
 
 struct ParseResult {

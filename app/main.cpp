@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/QuickPlay.h"
 #include "framework/FrameworkModule.h"
 #include "framework/core/Core.h"
 #include "game/GameModule.h"
 #include "platform/device/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/object/Ref.h"
 #include "platform/resources/ResourceIndex.h"
 #include "platform/routines/WhenAll.h"
+#include "platform/scene/GameObject.h"
 #include "services/ServicesModule.h"
 #include "services/config/Config.h"
 #include "services/loader/Loader.h"
@@ -77,7 +80,18 @@ int main(int argc, char** argv) {
 
   Platform::Engine engine(engineOptions);
   engine.Boot(kFirstScene);
-  Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options] {
+  Platform::Ref<App::QuickPlay> quickPlay;
+  int exitCode = 0;
+  Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options, &quickPlay, &exitCode] {
+    if (options.level) {
+      auto& play = Platform::GameObject::Create("QuickPlay").AddComponent<App::QuickPlay>();
+      quickPlay = &play;
+      if (!play.Begin(*options.level, options.autotap)) {
+        exitCode = 1;
+        engine.RequestQuit();
+      }
+      return;
+    }
     Platform::Log::Info("Start-up complete: the game has no menus yet.");
     if (options.frames || !options.headless)
       return;
@@ -87,7 +101,11 @@ int main(int argc, char** argv) {
       e.RequestQuit();
     }(engine));
   });
-  const int code = engine.Run(options.frames);
+  int code = engine.Run(options.frames);
+  if (quickPlay && options.headless)
+    std::printf("%s\n", quickPlay->Summary().c_str());
+  if (code == 0)
+    code = exitCode;
   if (!options.screenshot.empty() && !engine.SaveScreenshot(options.screenshot))
     return 1;
   return code;

@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Ball.h"
 #include "game/gameplay/CameraDisplayScale.h"
 #include "game/gameplay/Hud.h"
@@ -33,6 +34,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Ball>("Ball");
   Platform::ComponentRegistry::Register<PlayerCamera>("PlayerCamera");
   Platform::ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView");
+  Platform::ComponentRegistry::Register<AutoTapper>("AutoTapper");
 }
 
 }  // namespace Kel

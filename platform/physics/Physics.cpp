@@ -763,7 +763,14 @@ glm::vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(const glm::vec3& v) {
   if (PhysicsBody* b = Body()) {
-    b->rigid->setLinearVelocity(ToBt(v) * b->rigid->getLinearFactor());
+    // The constraints as they are now: freeing a body and setting it moving in one go must not
+    // be undone by the factor of its last step.
+    using namespace RigidbodyConstraints;
+    const btVector3 factor((constraints & FreezePositionX) ? 0 : 1,
+                           (constraints & FreezePositionY) ? 0 : 1,
+                           (constraints & FreezePositionZ) ? 0 : 1);
+    b->rigid->setLinearFactor(factor);
+    b->rigid->setLinearVelocity(ToBt(v) * factor);
     b->rigid->activate(true);
   }
   pendingVelocity_ = v;

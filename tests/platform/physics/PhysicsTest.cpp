@@ -115,6 +115,19 @@ TEST_F(PhysicsTest, FrozenPositionXStaysWhileTheRestMoves) {
   }
 }
 
+TEST_F(PhysicsTest, ABodyFreedOfItsConstraintsMovesOffWithTheVelocityGivenAtOnce) {
+  Rigidbody& block = Ball("Block", {0, 5, 0});
+  block.constraints = RigidbodyConstraints::FreezeAll;
+  StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(block.transform().position().y, 5.0f);
+  block.constraints = RigidbodyConstraints::None;
+  block.setVelocity({0, 0, 10});
+  EXPECT_FLOAT_EQ(block.velocity().z, 10.0f);
+  StepSeconds(0.5);
+  EXPECT_GT(block.transform().position().z, 4.0f);
+  EXPECT_LT(block.transform().position().y, 5.0f);
+}
+
 TEST_F(PhysicsTest, TriggerEnterOncePerEntryOnBothSides) {
   BoxCollider& hoop = Box("Hoop", {0, 0, 0}, {2, 0.4f, 2}, true);
   auto& hoopLog = hoop.gameObject().AddComponent<Recorder>();

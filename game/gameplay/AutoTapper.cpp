@@ -1,0 +1,55 @@
+#include "game/gameplay/AutoTapper.h"
+
+#include <vector>
+
+#include "game/config/PlayInfo.h"
+#include "game/gameplay/PhysicsLayer.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
+#include "platform/physics/Colliders.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kHorizon = 2.5f;
+/// Somewhat less than a ball's radius, so grazing paths are not counted.
+constexpr float kMargin = 0.1f;
+
+}  // namespace
+
+bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
+  const glm::vec3 g = Platform::Physics::gravity();
+  const int basket = PhysicsLayer::Basket();
+  std::vector<std::pair<glm::mat4, const Platform::BoxCollider*>> boxes;
+  for (const Platform::BoxCollider* box : Platform::Physics::ActiveTriggerBoxes()) {
+    if (box->gameObject().layer() == basket)
+      boxes.emplace_back(box->transform().worldToLocalMatrix(), box);
+  }
+  if (boxes.empty())
+    return false;
+  for (float t = kStep; t <= kHorizon; t += kStep) {
+    const glm::vec3 p = from + velocity * t + 0.5f * g * t * t;
+    for (const auto& [toLocal, box] : boxes) {
+      const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f)) - box->center;
+      const glm::vec3 half = box->size * 0.5f + kMargin;
+      if (glm::all(glm::lessThanEqual(glm::abs(local), half)))
+        return true;
+    }
+  }
+  return false;
+}
+
+void AutoTapper::Update() {
+  Player* hero = Playground::player();
+  if (hero == nullptr || hero->ball() == nullptr)
+    return;
+  if (hero->State() != Player::StateMode::Playing && hero->State() != Player::StateMode::Flying)
+    return;
+  const glm::vec2 v = Kel::PlayInfo::level().BallVelocity;
+  if (WouldScore(hero->ball()->position(), glm::vec3(0.0f, v.y, v.x))) {
+    hero->ShootBall();
+    ++taps_;
+  }
+}
