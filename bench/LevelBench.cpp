@@ -1,0 +1,130 @@
+// CPU cost of a frame of play on the heaviest campaign track (campaign level 30 plays the
+// hardest level file): two racers, the rival driven by its bot, the player's racer throwing
+// whenever its throw would score, and at least ten balls kept in the air. Logic, physics and UI
+// run; nothing is drawn. Besides the time per frame it counts heap allocations per frame.
+// Run with: cmake --preset bench && cmake --build --preset bench &&
+// build/bench/bench/kel-level-bench
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "framework/FrameworkModule.h"
+#include "game/GameModule.h"
+#include "game/config/Info.h"
+#include "game/gameplay/AutoTapper.h"
+#include "game/gameplay/Ball.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
+#include "game/modes/LevelSetup.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "services/ServicesModule.h"
+
+namespace {
+
+std::atomic<int64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+constexpr int kLevel = 30;
+constexpr int kBallsInTheAir = 10;
+
+/// Keeps the air full of the player's balls, as a frantic tapper would.
+class BallFountain : public Platform::Component {
+ public:
+  int live = 0;
+
+ protected:
+  void Update() override {
+    Player* hero = Playground::player();
+    if (hero == nullptr)
+      return;
+    live = 0;
+    for (Platform::Transform* child : Playground::Instance().transform().children()) {
+      if (child->gameObject().GetComponent<Ball>() != nullptr)
+        ++live;
+    }
+    if (live >= kBallsInTheAir + 2)
+      return;
+    auto& ball = Platform::GameObject::Create("Ball", &Playground::Instance().transform());
+    ball.setLayer(9);
+    ball.transform().setPosition(hero->transform().position() + glm::vec3(0, 1.1f, 0.35f));
+    ball.transform().localScale = glm::vec3(0.45f);
+    ball.AddComponent<Ball>().Shoot(*hero);
+  }
+};
+
+struct Race {
+  std::unique_ptr<Platform::Engine> engine;
+  BallFountain* fountain = nullptr;
+
+  Race() {
+    Corvix::RegisterModule();
+    Infrastructure::RegisterModule();
+    Kel::RegisterModule();
+    Platform::EngineOptions options;
+    options.headless = true;
+    options.virtualClock = true;
+    options.echoLog = false;
+    options.seed = 1;
+    options.dataDir = std::filesystem::temp_directory_path() / "kel-level-bench";
+    options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+    engine = std::make_unique<Platform::Engine>(options);
+    engine->Boot("Scenes/Main");
+    Kel::LevelSetup::Campaign(kLevel, Kel::Info::Player{});
+    Playground::Instance().Load();
+    engine->RunFrame();
+    Playground::Play();
+    auto& driver = Platform::GameObject::Create("Driver");
+    driver.AddComponent<AutoTapper>();
+    fountain = &driver.AddComponent<BallFountain>();
+    // Into the race: balls in the air, both racers under way.
+    for (int i = 0; i < 600; ++i)
+      engine->RunFrame();
+  }
+};
+
+void BM_LevelFrame(benchmark::State& state) {
+  Race race;
+  int64_t frames = 0;
+  int64_t minBalls = 1 << 30;
+  const int64_t before = allocations.load();
+  for (auto _ : state) {
+    race.engine->RunFrame();
+    ++frames;
+    minBalls = std::min<int64_t>(minBalls, race.fountain->live);
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+  state.counters["balls(min)"] = static_cast<double>(minBalls);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LevelFrame)
+    ->Iterations(1200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
