@@ -7,6 +7,7 @@
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/screens/UiShowHide.h"
+#include "framework/storage/Timer.h"
 #include "framework/widgets/FitToWidthProjection.h"
 #include "framework/widgets/SequentialAnimation.h"
 #include "framework/widgets/SimpleAnimation.h"
@@ -31,8 +32,11 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UIProgressBar>("Corvix.UIProgressBar");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
+  Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",
                               [] { Http::Initialize(); });
+  Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Timer.InitializeTimer",
+                              [] { Timer::InitializeTimer(); });
 }
 
 }  // namespace Corvix

@@ -21,6 +21,15 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
+  /// Every message, in order.
+  std::vector<std::string> Lines() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> found;
+    for (const auto& e : entries_)
+      found.push_back(e.message);
+    return found;
+  }
+
   /// Messages of at least warning level.
   std::vector<std::string> Problems() const {
     std::lock_guard lock(mutex_);

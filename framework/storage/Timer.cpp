@@ -1,0 +1,155 @@
+#include "framework/storage/Timer.h"
+
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "framework/storage/LocalStorage.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+
+namespace Corvix {
+
+namespace {
+
+struct TimerState {
+  Platform::Ref<Timer> instance;
+  std::vector<Timer::TimeData> data;
+  std::chrono::seconds deltaTime{0};
+};
+
+TimerState& State() {
+  return Platform::EngineState<TimerState>();
+}
+
+/// Seconds from 00:00 of 1 January of year 1 to the Unix epoch.
+constexpr int64_t kYearOneToEpoch = 62135596800;
+
+/// The local calendar time of a Unix time, or none when the system cannot convert it.
+std::optional<std::chrono::local_seconds> ToLocal(int64_t unix) {
+  const std::time_t t = static_cast<std::time_t>(unix);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr)
+    return std::nullopt;
+  return std::chrono::local_seconds(std::chrono::seconds(unix + local.tm_gmtoff));
+}
+
+std::chrono::local_seconds LocalNow() {
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  return ToLocal(now).value_or(std::chrono::local_seconds(std::chrono::seconds(now)));
+}
+
+Timer::TimeData* Find(int id) {
+  for (auto& t : State().data) {
+    if (t.id == id)
+      return &t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::chrono::local_seconds Timer::CurrentTime() {
+  return LocalNow() + State().deltaTime;
+}
+
+int64_t Timer::CurrentSeconds() {
+  return CurrentTime().time_since_epoch().count() + kYearOneToEpoch;
+}
+
+std::chrono::local_seconds Timer::UnixTimeToLocalTime(int64_t date) {
+  return ToLocal(date).value_or(LocalNow());
+}
+
+void Timer::SyncTimer(int64_t unixTime) {
+  if (unixTime < kOldestTrustedTime)
+    return;
+  State().deltaTime = UnixTimeToLocalTime(unixTime) - LocalNow();
+  const auto days = std::chrono::duration<float, std::ratio<86400>>(State().deltaTime).count();
+  if (std::abs(days) > 1800.0f) {
+    Platform::Log::Info("[Timer] clock correction of " + std::to_string(State().deltaTime.count()) +
+                        " s (" + std::to_string(std::lround(days)) + " days)");
+  }
+}
+
+void Timer::Set(int timerId, float duration, int64_t startTime) {
+  TimeData* timer = Find(timerId);
+  if (timer == nullptr) {
+    State().data.push_back(TimeData{timerId, 0, 0.0f});
+    timer = &State().data.back();
+  }
+  timer->duration = duration;
+  timer->startTime = startTime == 0 ? CurrentSeconds() : startTime;
+  Save();
+}
+
+int Timer::GetRemainSeconds(int timerId, float duration) {
+  const TimeData* timer = Find(timerId);
+  if (timer == nullptr) {
+    Set(timerId, duration, 0);
+    timer = Find(timerId);
+  }
+  // The difference of two counts since year 1 is taken whole before the duration joins it: in
+  // single precision the counts themselves are off by hours.
+  const int64_t elapsed = timer->startTime - CurrentSeconds();
+  return static_cast<int>(
+      std::floor(static_cast<double>(timer->duration) + static_cast<double>(elapsed)));
+}
+
+bool Timer::Exist(int timerId) {
+  return Find(timerId) != nullptr;
+}
+
+void Timer::Remove(int timerId) {
+  std::erase_if(State().data, [timerId](const TimeData& t) { return t.id == timerId; });
+}
+
+void Timer::Save() {
+  if (!LocalStorage::SetObject(kStorageKey, State().data))
+    Platform::Log::Error("[Timer] the timers could not be saved");
+}
+
+void Timer::Load() {
+  auto loaded = LocalStorage::LoadObject<std::vector<TimeData>>(kStorageKey);
+  if (loaded)
+    State().data = std::move(loaded.value);
+}
+
+void Timer::InitializeTimer() {
+  if (State().instance)
+    return;
+  auto& object = Platform::GameObject::Create("Timer");
+  object.AddComponent<Timer>();
+  Platform::DontDestroyOnLoad(object);
+}
+
+Timer* Timer::instance() {
+  return State().instance.get();
+}
+
+const std::vector<Timer::TimeData>& Timer::data() {
+  return State().data;
+}
+
+std::chrono::seconds Timer::deltaTime() {
+  return State().deltaTime;
+}
+
+void Timer::Awake() {
+  State().instance = this;
+  Load();
+}
+
+void Timer::OnApplicationPause(bool) {
+  Save();
+}
+
+void Timer::OnApplicationQuit() {
+  Save();
+}
+
+}  // namespace Corvix

@@ -1,0 +1,91 @@
+#include "framework/storage/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "SceneFixture.h"
+#include "framework/FrameworkModule.h"
+#include "framework/storage/LocalStorage.h"
+
+namespace {
+
+using Corvix::Timer;
+
+class TimerTest : public KelTest::SceneFixture {
+ protected:
+  TimerTest() { Corvix::RegisterModule(); }
+};
+
+TEST_F(TimerTest, ATimerCountsDownFromItsStartAndKeepsFallingAfterwards) {
+  const int64_t now = Timer::CurrentSeconds();
+  struct Case {
+    int64_t startedAgo;
+    int left;
+  };
+  for (const Case c : {Case{0, 10}, Case{9, 1}, Case{10, 0}, Case{15, -5}}) {
+    Timer::Set(7, 10.0f, now - c.startedAgo);
+    const int left = Timer::GetRemainSeconds(7, 99.0f);  // the stored duration counts
+    // A second may tick between the two clock readings.
+    EXPECT_TRUE(left == c.left || left == c.left - 1) << c.startedAgo << " -> " << left;
+  }
+  ASSERT_EQ(Timer::data().size(), 1u);  // restarted in place
+}
+
+TEST_F(TimerTest, AMissingTimerStartsNowAndEveryTimerSurvivesARestart) {
+  const int left = Timer::GetRemainSeconds(3, 60.0f);
+  EXPECT_TRUE(left == 60 || left == 59);
+  Timer::Set(5, 30.0f, 12345);
+  Timer::Set(3, 45.0f, 0);  // an existing id keeps its place
+  ASSERT_EQ(Timer::data().size(), 2u);
+  EXPECT_EQ(Timer::data()[0].id, 3);
+  EXPECT_EQ(Timer::data()[0].duration, 45.0f);
+  EXPECT_EQ(Timer::data()[1].startTime, 12345);
+
+  Restart(DefaultOptions());
+  Corvix::RegisterModule();
+  Timer::InitializeTimer();
+  ASSERT_NE(Timer::instance(), nullptr);
+  ASSERT_EQ(Timer::data().size(), 2u);
+  EXPECT_EQ(Timer::data()[1].id, 5);
+  EXPECT_EQ(Timer::data()[1].startTime, 12345);
+  EXPECT_TRUE(Timer::Exist(5));
+  Timer::Remove(5);
+  EXPECT_FALSE(Timer::Exist(5));
+}
+
+TEST_F(TimerTest, RemainingSecondsStayExactFarFromYearOne) {
+  // Counts since year 1 are about 6.4e10: as floats they would be off by over an hour.
+  const int64_t now = Timer::CurrentSeconds();
+  Timer::Set(1, 86400.0f, now - 3601);
+  const int left = Timer::GetRemainSeconds(1, 0.0f);
+  EXPECT_TRUE(left == 86400 - 3601 || left == 86400 - 3602) << left;
+}
+
+TEST_F(TimerTest, SyncFollowsATrustedTimeButIgnoresOldOnes) {
+  Timer::SyncTimer(Timer::kOldestTrustedTime - 1);
+  EXPECT_EQ(Timer::deltaTime().count(), 0);
+  const int64_t unixNow = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+  KelTest::LogCapture log;
+  Timer::SyncTimer(unixNow + 2000LL * 86400);
+  EXPECT_NEAR(static_cast<double>(Timer::deltaTime().count()), 2000.0 * 86400, 2.0);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines().front().find("2000 days"), std::string::npos) << log.Lines().front();
+}
+
+TEST_F(TimerTest, PausingAndQuittingSaveTheTimers) {
+  Timer::InitializeTimer();
+  Step(1);
+  Timer::Remove(99);
+  Timer::Set(4, 5.0f, 100);
+  Timer::Remove(4);  // only in memory
+  EXPECT_EQ(Corvix::LocalStorage::LoadObject<std::vector<Timer::TimeData>>(Timer::kStorageKey)
+                .value.size(),
+            1u);
+  engine().SetPaused(true);
+  EXPECT_TRUE(Corvix::LocalStorage::LoadObject<std::vector<Timer::TimeData>>(Timer::kStorageKey)
+                  .value.empty());
+}
+
+}  // namespace
