@@ -12,7 +12,9 @@
 #include "game/gameplay/UiLevelProgressView.h"
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
+#include "game/profile/Profile.h"
 #include "platform/prefab/ComponentRegistry.h"
+#include "platform/startup/Startup.h"
 
 namespace Kel {
 
@@ -35,6 +37,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<PlayerCamera>("PlayerCamera");
   Platform::ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView");
   Platform::ComponentRegistry::Register<AutoTapper>("AutoTapper");
+  Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
+                              [] { Profile::Initialize(); });
 }
 
 }  // namespace Kel

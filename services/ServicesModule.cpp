@@ -3,7 +3,10 @@
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
 #include "platform/ui/Selectable.h"
+#include "services/analytics/Analytics.h"
 #include "services/loader/Loader.h"
+#include "services/profile/Profile.h"
+#include "services/sablefin/Proxy.h"
 #include "services/ui/Popup_Loading.h"
 
 namespace Infrastructure {
@@ -12,12 +15,20 @@ void RegisterModule() {
   using Platform::StartupPhase;
   Platform::ComponentRegistry::Register<Loader>("Infrastructure.Loader");
   Platform::ComponentRegistry::Register<Popup_Loading>("Popup_Loading");
+  Platform::ComponentRegistry::Register<Sablefin::Proxy>("Sablefin.Proxy");
+  Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
+  Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
+                              [] { Sablefin::Proxy::OnRuntimeInitialize(); });
+  Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",
+                              [] { Analytics::Initialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSplashScreen, "Loader.OnRuntimeInitializeFirst",
                               [] { Loader::OnRuntimeInitializeFirst(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Loader.OnRuntimeInitialize",
                               [] { Loader::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Loading.OnRuntimeInitialize",
                               [] { Popup_Loading::OnRuntimeInitialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Profile.OnInitialize",
+                              [] { Profile::OnInitialize(); });
 }
 
 }  // namespace Infrastructure

@@ -153,6 +153,23 @@ LoadStatus LocalStorage::ReportDamaged(std::string_view key, std::string_view wh
   return LoadStatus::Damaged;
 }
 
+std::string LocalStorage::KeepAside(std::string_view key) {
+  const fs::path original = DataPath(FileName(key));
+  std::error_code ec;
+  for (int n = 1; n < 1000; ++n) {
+    fs::path copy = original;
+    copy += ".damaged-" + std::to_string(n);
+    if (fs::exists(copy, ec))
+      continue;
+    if (fs::copy_file(original, copy, fs::copy_options::none, ec))
+      return copy.string();
+    break;
+  }
+  Platform::Log::Error("[Storage] Can't keep a copy of \"" + std::string(key) +
+                       "\": " + (ec ? ec.message() : std::string("too many copies")));
+  return {};
+}
+
 bool LocalStorage::SaveData(std::string_view path, std::span<const uint8_t> data) {
   const fs::path full = DataPath(path);
   std::string error;

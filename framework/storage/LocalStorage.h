@@ -127,6 +127,10 @@ class LocalStorage {
   /// The bytes of persistent data folder + "/" + `path`: NoFile when there is none,
   /// Unreadable (and "Can't read file: " + the reason in the log) when it cannot be read.
   static LoadResult<std::vector<uint8_t>> LoadData(std::string_view path);
+  /// Copies the object file of `key` to a new file beside it (".damaged-1", "-2", … never one
+  /// that exists), so a damaged record is kept for a person to look at before anything saves
+  /// over it. The copy's path, or empty (logged) when there is no file or it cannot be copied.
+  static std::string KeepAside(std::string_view key);
   /// Deletes every file and folder in the persistent data folder, then in the temporary
   /// cache folder. A deletion that fails is logged and the rest still go; false when any
   /// failed. The preference store's in-memory values are not touched.

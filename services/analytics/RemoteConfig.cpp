@@ -1,0 +1,115 @@
+#include <charconv>
+#include <exception>
+
+#include "services/analytics/Analytics.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/routines/WhenAll.h"
+#include "platform/time/Time.h"
+#include "services/sablefin/Proxy.h"
+
+namespace Infrastructure {
+
+namespace {
+
+struct RemoteState {
+  Analytics::RemoteConfig::State state = Analytics::RemoteConfig::State::Fetching;
+  int tries = 0;
+};
+
+RemoteState& Remote() {
+  return Platform::EngineState<RemoteState>();
+}
+
+/// The whole text as one number of type T, "." for a decimal point whatever the locale.
+template <class T>
+std::optional<T> Parse(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> Ask(const std::string& key, const std::string& defaultText) {
+  try {
+    return Sablefin::Proxy::RemoteConfig::GetRemoteConfigValue(key, defaultText);
+  } catch (const std::exception& e) {
+    Platform::Log::Exception(std::string(Analytics::logName) + " GetRemoteConfigValue " + key +
+                             ": " + e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Analytics::RemoteConfig::State Analytics::RemoteConfig::Status() {
+  return Remote().state;
+}
+
+int Analytics::RemoteConfig::Tries() {
+  return Remote().tries;
+}
+
+std::string Analytics::RemoteConfig::Get(const std::string& key, const std::string& defaultValue) {
+  Platform::Log::Info(std::string(logName) + " GetRemoteConfigValue " + key + " : " + defaultValue);
+  return Ask(key, defaultValue).value_or(defaultValue);
+}
+
+int32_t Analytics::RemoteConfig::Get(const std::string& key, int32_t defaultValue) {
+  const std::string text = std::to_string(defaultValue);
+  Platform::Log::Info(std::string(logName) + " GetRemoteConfigValue " + key + " : " + text);
+  const auto answer = Ask(key, text);
+  return answer ? Parse<int32_t>(*answer).value_or(defaultValue) : defaultValue;
+}
+
+float Analytics::RemoteConfig::Get(const std::string& key, float defaultValue) {
+  const std::string text = Jsoner::Number(defaultValue);
+  Platform::Log::Info(std::string(logName) + " GetRemoteConfigValue " + key + " : " + text);
+  const auto answer = Ask(key, text);
+  return answer ? Parse<float>(*answer).value_or(defaultValue) : defaultValue;
+}
+
+void Analytics::RemoteConfig::WaitAndFetchRemoteConfig(float delay) {
+  Platform::RunTask(Fetch(delay));
+}
+
+Platform::Task<> Analytics::RemoteConfig::Fetch(float delay) {
+  if (delay > 0.0f)
+    co_await Platform::WaitForSecondsRealtime(delay);
+  Remote().tries += 1;
+  Sablefin::Proxy::Events::OnRemoteConfigFetched() = [](const std::string& payload) {
+    OnFetched(payload);
+  };
+  Sablefin::Proxy::Events::OnRemoteConfigFailed() = [] { OnFailed(); };
+  Platform::Log::Info(std::string(logName) + " FetchRemoteConfig...");
+  Sablefin::Proxy::RemoteConfig::FetchRemoteConfig();
+}
+
+void Analytics::RemoteConfig::OnFetched(const std::string& payload) {
+  Remote().state = State::Received;
+  Platform::Log::Info(std::string(logName) + " Remote config received :\n" + payload);
+  const std::string test = Get("ab_test_name", std::string());
+  const std::string variant = Get("ab_test_variant", std::string());
+  if (!test.empty() && !variant.empty())
+    Sablefin::Proxy::Analytics::SetUserProperty(test + "_variant", variant);
+}
+
+void Analytics::RemoteConfig::OnFailed() {
+  Platform::Log::Info(std::string(logName) + " Failed to fetch remote config!");
+  if (Remote().tries < kMaxTries) {
+    WaitAndFetchRemoteConfig(1.0f);
+  } else {
+    Remote().state = State::Failed;
+  }
+}
+
+Platform::Task<> Analytics::RemoteConfig::WaitForAnswer() {
+  Platform::Log::Info(std::string(logName) + " Wait for remote config...");
+  const float began = Platform::Time::time();
+  while (Status() == State::Fetching && Platform::Time::time() - began < kStartupWait)
+    co_await Platform::NextFrame();
+}
+
+}  // namespace Infrastructure

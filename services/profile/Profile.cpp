@@ -1,0 +1,315 @@
+#include "services/profile/Profile.h"
+
+#include <charconv>
+
+#include "framework/storage/LocalStorage.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/scene/GameObject.h"
+#include "services/analytics/Analytics.h"
+#include "services/loader/Loader.h"
+
+namespace Infrastructure {
+
+int Profile::SaveInterval = 1;
+
+namespace {
+
+struct ProfileState {
+  Profile::Factory make = [] { return std::make_unique<Profile::Database>(); };
+  std::unique_ptr<Profile::Database> data = std::make_unique<Profile::Database>();
+  Platform::Event<> onFirstSession;
+  bool registered = false;
+};
+
+ProfileState& State() {
+  return Platform::EngineState<ProfileState>();
+}
+
+void Log(const std::string& text) {
+  Platform::Log::Info(std::string(Profile::kLog) + text);
+}
+
+Profile::KeyValue* FindValue(const std::string& key) {
+  for (auto& pair : Profile::data().values) {
+    if (pair.k == key)
+      return &pair;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::optional<T> ParseNumber(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end)
+    return std::nullopt;
+  return value;
+}
+
+void Earn(Corvix::CryptoInt& counter, const char* currency, int value, const std::string& place,
+          const std::string& item) {
+  if (value < 1)
+    return;
+  counter = counter + value;
+  Analytics::Resources::Earn(place + "_" + item, currency, value, Analytics::Default);
+}
+
+bool Spend(Corvix::CryptoInt& counter, const char* currency, int value, const std::string& place,
+           const std::string& item) {
+  if (counter < value)
+    return false;
+  counter = counter - value;
+  Analytics::Resources::Spend(place + "_" + item, currency, value, Analytics::Default);
+  return true;
+}
+
+}  // namespace
+
+// ---- The record ------------------------------------------------------------------------------
+
+Platform::Json Profile::Database::ToJson() {
+  return Platform::ToJson(*this);
+}
+
+bool Profile::Database::FromJson(const Platform::Json& json) {
+  if (!json.is_object())
+    return false;
+  Platform::FromJson(json, *this, kStorageKey);
+  return true;
+}
+
+Profile::Database& Profile::data() {
+  return *State().data;
+}
+
+void Profile::SetDataType(Factory make) {
+  State().make = std::move(make);
+  State().data = State().make();
+  Log("Set data type to " + State().data->TypeName());
+}
+
+// ---- Accessors -------------------------------------------------------------------------------
+
+int Profile::Sessions() {
+  return data().sessions;
+}
+void Profile::SetSessions(int value) {
+  data().sessions = value;
+}
+int Profile::Level() {
+  return data().level;
+}
+void Profile::SetLevel(int value) {
+  data().level = value;
+}
+int Profile::Score() {
+  return data().score;
+}
+void Profile::SetScore(int value) {
+  data().score = value;
+}
+int Profile::HighScore() {
+  return data().highScore;
+}
+void Profile::SetHighScore(int value) {
+  data().highScore = value;
+}
+int Profile::ChallengeLevel() {
+  return data().challengeLevel;
+}
+void Profile::SetChallengeLevel(int value) {
+  data().challengeLevel = value;
+}
+int Profile::ChallengeScore() {
+  return data().challengeScore;
+}
+void Profile::SetChallengeScore(int value) {
+  data().challengeScore = value;
+}
+int Profile::ChallengeHighScore() {
+  return data().challengeHighScore;
+}
+void Profile::SetChallengeHighScore(int value) {
+  data().challengeHighScore = value;
+}
+int Profile::Gems() {
+  return data().gems;
+}
+int Profile::Coins() {
+  return data().coins;
+}
+int Profile::Keys() {
+  return data().keys;
+}
+bool Profile::NoAds() {
+  return data().noAds;
+}
+void Profile::SetNoAds(bool value) {
+  data().noAds = value;
+}
+bool Profile::Instagram() {
+  return data().instagram;
+}
+void Profile::SetInstagram(bool value) {
+  data().instagram = value;
+}
+
+void Profile::SetString(const std::string& key, const std::string& value) {
+  if (KeyValue* pair = FindValue(key)) {
+    pair->v = value;
+  } else {
+    data().values.push_back({key, value});
+  }
+}
+
+std::string Profile::GetString(const std::string& key, const std::string& defaultValue) {
+  const KeyValue* pair = FindValue(key);
+  return pair ? pair->v : defaultValue;
+}
+
+void Profile::SetInt(const std::string& key, int value) {
+  SetString(key, std::to_string(value));
+}
+
+int Profile::GetInt(const std::string& key, int defaultValue) {
+  const KeyValue* pair = FindValue(key);
+  return pair ? ParseNumber<int>(pair->v).value_or(defaultValue) : defaultValue;
+}
+
+void Profile::SetFloat(const std::string& key, float value) {
+  // "." whatever the locale, so a file reads back the same everywhere.
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  SetString(key, ec == std::errc() ? std::string(buffer, end) : std::string("0"));
+}
+
+float Profile::GetFloat(const std::string& key, float defaultValue) {
+  const KeyValue* pair = FindValue(key);
+  return pair ? ParseNumber<float>(pair->v).value_or(defaultValue) : defaultValue;
+}
+
+void Profile::EarnGems(int value, const std::string& place, const std::string& item) {
+  Earn(data().gems, "gems", value, place, item);
+}
+void Profile::EarnCoins(int value, const std::string& place, const std::string& item) {
+  Earn(data().coins, "coins", value, place, item);
+}
+void Profile::EarnKeys(int value, const std::string& place, const std::string& item) {
+  Earn(data().keys, "keys", value, place, item);
+}
+bool Profile::SpendGems(int value, const std::string& place, const std::string& item) {
+  return Spend(data().gems, "gems", value, place, item);
+}
+bool Profile::SpendCoins(int value, const std::string& place, const std::string& item) {
+  return Spend(data().coins, "coins", value, place, item);
+}
+bool Profile::SpendKeys(int value, const std::string& place, const std::string& item) {
+  return Spend(data().keys, "keys", value, place, item);
+}
+
+// ---- Storage ---------------------------------------------------------------------------------
+
+Platform::Task<> Profile::Load() {
+  auto stored = Corvix::LocalStorage::ReadJson(kStorageKey);
+  if (stored.status == Corvix::LoadStatus::Loaded) {
+    auto record = State().make();
+    if (record->FromJson(stored.value)) {
+      State().data = std::move(record);
+      co_return;
+    }
+    stored.status = Corvix::LoadStatus::Damaged;
+  }
+  if (stored.status == Corvix::LoadStatus::Damaged) {
+    // Kept for a person to look at; this run starts afresh and saves over the original.
+    const std::string copy = Corvix::LocalStorage::KeepAside(kStorageKey);
+    Platform::Log::Error(std::string(kLog) + "The saved profile is damaged" +
+                         (copy.empty() ? std::string() : "; a copy is kept at " + copy) +
+                         ". Starting with a fresh profile.");
+  }
+  co_return;
+}
+
+bool Profile::Save() {
+  Log("Saving player profile...");
+  if (!Corvix::LocalStorage::WriteJson(kStorageKey, data().ToJson())) {
+    Platform::Log::Error(std::string(kLog) + "The player profile could not be saved");
+    return false;
+  }
+  Log("Saved player profile");
+  return true;
+}
+
+void Profile::Reset() {
+  if (Platform::Engine* engine = Platform::Engine::Current())
+    engine->RequestQuit();
+  Platform::Prefs::DeleteAll();
+  if (!Corvix::LocalStorage::ClearData())
+    Platform::Log::Error(std::string(kLog) + "Some stored files could not be cleared");
+  State().data = State().make();
+  Save();
+}
+
+void Profile::Display() {
+  Platform::Log::Info(data().ToJson().dump(2));
+}
+
+Platform::Event<>& Profile::OnFirstSession() {
+  return State().onFirstSession;
+}
+
+void Profile::OnInitialize() {
+  if (State().registered)
+    return;
+  State().registered = true;
+  // Sign-in: no external store is installed, so there is nothing to wait for.
+  Loader::AddPostloadAction(20, []() -> Platform::Task<> { co_await Platform::NextFrame(); });
+  Loader::AddPostloadAction(50, []() -> Platform::Task<> {
+    Analytics::Design::NewUniqueEvent(Analytics::Default, "app_loading_profile", false);
+    Log("Loading player profile");
+    co_await Load();
+    ++data().sessions;
+    Log("Loaded player profile. session: " + std::to_string(Sessions()));
+    auto& object = Platform::GameObject::Create("Profile");
+    object.AddComponent<AutoSave>();
+    Platform::DontDestroyOnLoad(object);
+  });
+  Loader::AddPostloadAction(100, []() -> Platform::Task<> {
+    Analytics::Design::NewUniqueEvent(Analytics::Default, "app_loading_completed", false);
+    if (IsFirstSession()) {
+      OnFirstSession().SafeInvoke();
+      Log("Invoked first session");
+    }
+    co_await Platform::NextFrame();
+  });
+}
+
+// ---- Automatic saving ------------------------------------------------------------------------
+
+void Profile::AutoSave::Start() {
+  snapshot_ = data().ToJson().dump();
+  StartCoroutine(Watch());
+}
+
+Platform::Task<> Profile::AutoSave::Watch() {
+  while (SaveInterval > 0) {
+    co_await Platform::WaitForSecondsRealtime(static_cast<float>(SaveInterval));
+    std::string text = data().ToJson().dump();
+    // The snapshot moves only with a successful save, so a failed write is tried again.
+    if (text != snapshot_ && Save())
+      snapshot_ = std::move(text);
+  }
+}
+
+void Profile::AutoSave::OnApplicationPause(bool paused) {
+  if (paused)
+    Save();
+}
+
+void Profile::AutoSave::OnApplicationQuit() {
+  Save();
+}
+
+}  // namespace Infrastructure

@@ -1,0 +1,94 @@
+// The one door to the phone's native services SDK. Before the first scene it creates the SDK's
+// entry object and asks it for its eight service handles; the static operations forward a call
+// by method name to the matching handle (or answer a fixed fallback when the handle is
+// missing); the SDK's answers arrive as named messages to the "Sablefin" object, on any
+// thread, and are raised on the main thread through the callback slots of Events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/native/Native.h"
+#include "platform/scene/Component.h"
+#include "platform/serialize/Fields.h"
+
+namespace Sablefin {
+
+class Proxy : public Platform::Component, public Platform::NativeMessageReceiver {
+ public:
+  static constexpr const char* logName = "[Sablefin]";
+  static constexpr const char* kObjectName = "Sablefin";
+  static constexpr const char* kEntryClass = "io.kelvane.sablefin.Sablefin";
+
+  KEL_NO_FIELDS
+
+  /// The callback slots: each holds at most one handler, set by plain assignment.
+  struct Events {
+    static std::function<void(const std::string&)>& OnAdClosed();
+    static std::function<void(const std::string&)>& OnRemoteConfigFetched();
+    static std::function<void()>& OnRemoteConfigFailed();
+    static std::function<void(bool)>& OnPlayServiceSigninResult();
+    static std::function<void(bool)>& OnPlayServiceSaveResult();
+    static std::function<void(const std::string&)>& OnPlayServiceLoadData();
+    static std::function<void(bool)>& OnRateAppResult();
+    static std::function<void(const std::string&)>& OnPurchaseResult();
+    static std::function<void(const std::string&)>& OnSkuDetailsResult();
+    static std::function<void(const std::string&)>& OnPurchasesResult();
+  };
+
+  struct Ad {
+    static bool IsOnline();
+    static bool IsReady(const std::string& type);
+    static void Show(const std::string& type, const std::string& placement);
+    static void Hide(const std::string& type);
+    static void TestAdMob();
+    static void TestMax();
+  };
+  struct Analytics {
+    static void SetUserProperty(const std::string& key, const std::string& value);
+    static void UpdateDefaultParams(const std::string& value);
+    static void LogEvent(const std::string& providers, const std::string& eventName,
+                         const std::string& jsonParams);
+  };
+  struct RemoteConfig {
+    static void FetchRemoteConfig();
+    /// None without the service.
+    static std::optional<std::string> GetRemoteConfigValue(const std::string& key,
+                                                           const std::string& defaultValue);
+  };
+  struct Billing {
+    static void Acknowledge(const std::string& token);
+    static void Consume(const std::string& token);
+    static void GetPurchases();
+  };
+  struct Utils {
+    static void ShowRateus();
+    static void ShareText(const std::string& text);
+    static void ShareFile(const std::string& path, const std::string& text);
+    static void ShareLog();
+  };
+  struct PlayServices {};
+
+  /// The start-up hook: the "Sablefin" object, the entry object and the eight handles.
+  static void OnRuntimeInitialize();
+  /// Queues `action` for the next drain on the main thread; safe from any thread.
+  void CallInMainThread(std::function<void()> action);
+  /// The bridge, once started.
+  static Proxy* instance();
+
+  void OnNativeMessage(const std::string& method, const std::string& payload) override;
+
+ protected:
+  void Update() override;
+
+ private:
+  std::recursive_mutex lock_;
+  std::vector<std::function<void()>> mainThreadActions_ = Reserved();
+  static std::vector<std::function<void()>> Reserved();
+};
+
+}  // namespace Sablefin
