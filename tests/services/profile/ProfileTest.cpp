@@ -1,0 +1,156 @@
+#include "services/profile/Profile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../sablefin/FakeServices.h"
+#include "FileSizeLimit.h"
+#include "LogCapture.h"
+#include "SceneFixture.h"
+#include "framework/storage/LocalStorage.h"
+#include "platform/device/Application.h"
+#include "services/ServicesModule.h"
+#include "services/analytics/Analytics.h"
+#include "services/loader/Loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Infrastructure::Profile;
+
+class ProfileTest : public KelTest::SceneFixture {
+ protected:
+  ProfileTest() { Start(); }
+  /// A new run on the same data folder, loading the profile as start-up does.
+  void Start() {
+    Restart(DefaultOptions());
+    log = std::make_unique<KelTest::LogCapture>();
+    Infrastructure::RegisterModule();
+    fake = KelTest::FakeServices::Install();
+    Infrastructure::Analytics::Initialize();
+    Profile::OnInitialize();
+    bool done = false;
+    Infrastructure::Loader::OnLoadCompleted().Subscribe([&done] { done = true; });
+    Infrastructure::Loader::OnRuntimeInitialize();
+    for (int i = 0; i < 600 && !done; ++i)
+      Step(1);
+    ASSERT_TRUE(done);
+  }
+  fs::path File() const {
+    return fs::path(Platform::Application::persistentDataPath()) /
+           Corvix::LocalStorage::FileName(Profile::kStorageKey);
+  }
+  std::shared_ptr<KelTest::FakeServices> fake;
+  /// What the latest run logged.
+  std::unique_ptr<KelTest::LogCapture> log;
+};
+
+TEST_F(ProfileTest, SessionsAreCountedAcrossRunsAndTheFirstIsAnnounced) {
+  EXPECT_EQ(Profile::Sessions(), 1);
+  EXPECT_TRUE(Profile::IsFirstSession());
+  EXPECT_EQ(fake->Events("app_loading_profile").size(), 1u);
+  EXPECT_EQ(fake->Events("app_loading_completed").size(), 1u);
+  // The snapshot is taken after the count: nothing is written until something changes.
+  StepSeconds(1.5);
+  EXPECT_FALSE(fs::exists(File()));
+  Profile::SetLevel(3);
+  StepSeconds(1.5);
+  EXPECT_TRUE(fs::exists(File()));
+
+  Start();
+  EXPECT_EQ(Profile::Sessions(), 2);
+  EXPECT_FALSE(Profile::IsFirstSession());
+  EXPECT_EQ(Profile::Level(), 3);
+}
+
+TEST_F(ProfileTest, EarningAndSpendingChangeTheBalanceOnlyWhenTheyCan) {
+  Profile::EarnGems(0, "level", "win");
+  Profile::EarnGems(-4, "level", "win");
+  EXPECT_EQ(Profile::Gems(), 0);
+  Profile::EarnGems(4, "level", "win");
+  EXPECT_FALSE(Profile::SpendGems(5, "shop", "ball"));
+  EXPECT_EQ(Profile::Gems(), 4);
+  Profile::EarnGems(1, "level", "win");
+  EXPECT_TRUE(Profile::SpendGems(5, "shop", "ball"));
+  EXPECT_EQ(Profile::Gems(), 0);
+  StepSeconds(1.1);
+  const auto earned = fake->Events("earn_virtual_currency");
+  const auto spent = fake->Events("spend_virtual_currency");
+  ASSERT_EQ(earned.size(), 1u);
+  ASSERT_EQ(spent.size(), 1u);
+  EXPECT_EQ(Platform::Json::parse(earned[0])["value"], 5);
+  EXPECT_EQ(Platform::Json::parse(spent[0])["item_category"], "shop_ball");
+}
+
+TEST_F(ProfileTest, KeyValuesKeepOnePairPerKeyAndReadDefaultsForBadNumbers) {
+  Profile::SetString("name", "a");
+  Profile::SetString("name", "b");
+  EXPECT_EQ(Profile::data().values.size(), 1u);
+  EXPECT_EQ(Profile::GetString("name", "x"), "b");
+  Profile::SetString("count", "abc");
+  EXPECT_EQ(Profile::GetInt("count", 7), 7);
+  Profile::SetFloat("ratio", 0.25f);
+  EXPECT_EQ(Profile::GetString("ratio", ""), "0.25");
+  EXPECT_EQ(Profile::GetFloat("ratio", 1.0f), 0.25f);
+  EXPECT_EQ(Profile::GetFloat("missing", 1.5f), 1.5f);
+}
+
+TEST_F(ProfileTest, PausingAndQuittingSaveEvenWhenNothingChanged) {
+  ASSERT_FALSE(fs::exists(File()));
+  engine().SetPaused(true);
+  EXPECT_TRUE(fs::exists(File()));
+  fs::remove(File());
+  engine().SetPaused(false);
+  EXPECT_FALSE(fs::exists(File()));
+  engine().RequestQuit();
+  engine().Run(1);
+  EXPECT_TRUE(fs::exists(File()));
+}
+
+TEST_F(ProfileTest, ADamagedProfileIsKeptAsideAndTheRunGoesOnSaving) {
+  Profile::SetLevel(9);
+  ASSERT_TRUE(Profile::Save());
+  { std::ofstream(File(), std::ios::binary | std::ios::trunc) << "not a profile at all"; }
+  Start();
+  const fs::path copy = File().string() + ".damaged-1";
+  ASSERT_TRUE(fs::exists(copy));
+  std::ifstream in(copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a profile at all");
+  EXPECT_EQ(Profile::Level(), 1);     // a fresh record
+  EXPECT_EQ(Profile::Sessions(), 1);  // counted, as any run
+  bool named = false;
+  for (const auto& p : log->Problems())
+    named = named || p.find("copy is kept at") != std::string::npos;
+  EXPECT_TRUE(named);
+  // Autosave still runs and writes over the damaged original, never over the copy.
+  Profile::SetLevel(2);
+  StepSeconds(1.5);
+  Start();
+  EXPECT_EQ(Profile::Level(), 2);
+  EXPECT_FALSE(fs::exists(File().string() + ".damaged-2"));
+}
+
+TEST_F(ProfileTest, AFailedWriteIsReportedAndNotCalledSaved) {
+  KelTest::LogCapture writes;
+  {
+    const KelTest::FileSizeLimit full(16);
+    EXPECT_FALSE(Profile::Save());
+  }
+  for (const auto& line : writes.Lines())
+    EXPECT_EQ(line.find("Saved player profile"), std::string::npos);
+  EXPECT_TRUE(Profile::Save());
+}
+
+TEST_F(ProfileTest, ResetLeavesAFreshRecordSoTheNextStartIsAFirstSession) {
+  Profile::SetLevel(5);
+  Profile::Reset();
+  EXPECT_TRUE(fs::exists(File()));
+  Start();
+  EXPECT_EQ(Profile::Level(), 1);
+  EXPECT_TRUE(Profile::IsFirstSession());
+}
+
+}  // namespace
