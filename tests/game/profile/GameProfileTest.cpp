@@ -1,0 +1,115 @@
+#include "game/profile/Profile.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "SceneFixture.h"
+#include "framework/FrameworkModule.h"
+#include "framework/storage/LocalStorage.h"
+#include "framework/storage/Timer.h"
+#include "game/config/Config.h"
+#include "platform/routines/WhenAll.h"
+
+namespace {
+
+using Kel::Profile;
+using Type = CustomRewardModel::RewardType;
+
+CustomRewardModel Reward(Type type, int value) {
+  CustomRewardModel r;
+  r.rewardType = type;
+  r.value = value;
+  return r;
+}
+
+class GameProfileTest : public KelTest::SceneFixture {
+ protected:
+  GameProfileTest() {
+    Corvix::RegisterModule();
+    Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();
+  }
+};
+
+TEST_F(GameProfileTest, ItemsAreKeyedByTypeAndValueAndOwnedOnce) {
+  EXPECT_EQ(Profile::Items::GenerateSku(Reward(Type::Ball, 2)), "Ball2");
+  EXPECT_EQ(Profile::Items::GenerateSku(Reward(Type::Trampoline, 2)), "Trampoline2");
+  EXPECT_EQ(Profile::Items::GenerateSku(Reward(Type::Gem, 200)), "Gem200");
+  EXPECT_EQ(Profile::Items::GenerateSku(Reward(static_cast<Type>(9), 1)), "91");
+  EXPECT_TRUE(Profile::Items::Add(Reward(Type::Character, 3)));
+  EXPECT_FALSE(Profile::Items::Add(Reward(Type::Character, 3)));
+  EXPECT_TRUE(Profile::Items::Exist("Character3"));
+  EXPECT_FALSE(Profile::Items::Exist("character3"));
+  ASSERT_EQ(Profile::Data()->items.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(Profile::Data()->items[0].time),
+              static_cast<double>(Corvix::Timer::CurrentSeconds()), 2.0);
+}
+
+TEST_F(GameProfileTest, TheStoredRecordHasOneItemsMemberWithTheGamesList) {
+  Profile::Items::Add(Reward(Type::Ball, 1));
+  Profile::SetInsta(true);
+  Profile::SetLuckySpinAwardIndex(2);
+  Profile::SetDailyAwardIndex(5);
+  Profile::SetBestScore(40);
+  const Platform::Json json = Profile::Data()->ToJson();
+  std::vector<std::string> keys;
+  for (auto it = json.begin(); it != json.end(); ++it)
+    keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"sessions",
+                                            "level",
+                                            "score",
+                                            "highScore",
+                                            "campainLevel",
+                                            "campainScore",
+                                            "campainHighScore",
+                                            "challengeLevel",
+                                            "challengeScore",
+                                            "challengeHighScore",
+                                            "gems",
+                                            "coins",
+                                            "keys",
+                                            "noAds",
+                                            "instagram",
+                                            "items",
+                                            "values",
+                                            "challenge",
+                                            "campaignAwardIndex",
+                                            "dailyAwardIndex",
+                                            "luckySpinAwardIndex",
+                                            "insta",
+                                            "ballId",
+                                            "characterId",
+                                            "trampolineId",
+                                            "luckyLevel",
+                                            "campaignRewardCollected"}));
+  EXPECT_EQ(json["items"][0]["sku"], "Ball1");
+
+  ASSERT_TRUE(Infrastructure::Profile::Save());
+  Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();  // a fresh record
+  Platform::RunTask(Infrastructure::Profile::Load());
+  Step(1);
+  EXPECT_TRUE(Profile::Items::Exist("Ball1"));
+  EXPECT_TRUE(Profile::Data()->Database::items.empty());
+  EXPECT_TRUE(Profile::Insta());
+  EXPECT_EQ(Profile::LuckySpinAwardIndex(), 2);
+  EXPECT_EQ(Profile::DailyAwardIndex(), 5);
+  EXPECT_EQ(Infrastructure::Profile::Score(), 40);
+
+  Profile::Data()->insta = 2;
+  EXPECT_FALSE(Profile::Insta());
+}
+
+TEST_F(GameProfileTest, ANewPlayerStartsAtLevelOneWithTheFirstItemsAndThePresetGems) {
+  Kel::Config::ProfilePreset().gems = 25;
+  Profile::SetLevel(4);
+  Profile::StartFirstSession();
+  EXPECT_EQ(Profile::Level(), 1);
+  for (const char* sku : {"Character0", "Ball0", "Trampoline0"})
+    EXPECT_TRUE(Profile::Items::Exist(sku)) << sku;
+  EXPECT_EQ(Profile::Gems(), 25);
+  EXPECT_EQ(Profile::LuckyLevel(), Kel::Config::ProfilePreset().luckyLevelInitial);
+  const int left = Corvix::Timer::GetRemainSeconds(Kel::Config::DailyReward().timerId, 999.0f);
+  EXPECT_TRUE(left == 60 || left == 59) << left;
+}
+
+}  // namespace
