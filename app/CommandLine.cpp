@@ -31,7 +31,9 @@ std::string Usage() {
          "  --level N           play campaign level N (from 1) at once; click, touch or Space\n"
          "                      throws; the run ends when the level does\n"
          "  --autotap           with --level: a scripted player throws; headless runs print\n"
-         "                      the result and the time taken in game seconds\n";
+         "                      the result and the time taken in game seconds\n"
+         "  --services FILE     how the desktop stand-in of the phone's services behaves (ads,\n"
+         "                      remote values, purchases); see docs/services-sdk.md\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -147,6 +149,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--autotap") {
       if (!flag(o.autotap))
         return result;
+    } else if (arg == "--services") {
+      if (!value(o.servicesFile))
+        return result;
+      if (o.servicesFile.empty()) {
+        result.error = "--services needs a file";
+        return result;
+      }
     } else {
       result.error = "unknown option \"" + args[i] + "\"";
       return result;

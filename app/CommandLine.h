@@ -26,6 +26,8 @@ struct Options {
   std::optional<int> level;
   /// With a level: a scripted player times every throw.
   bool autotap = false;
+  /// Settings of the desktop services stand-in (ads, remote values, purchases).
+  std::string servicesFile;
 };
 
 struct ParseResult {

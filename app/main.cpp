@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   engineOptions.frameTime = options.frameTime;
   engineOptions.seed = options.seed;
   engineOptions.dataDir = options.dataDir;
+  engineOptions.servicesFile = options.servicesFile;
   engineOptions.width = options.width;
   engineOptions.height = options.height;
   // A screenshot needs something drawn: headless runs then draw off-screen.

@@ -10,6 +10,7 @@
 #include "platform/device/Application.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/native/Native.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefab/Prefab.h"
@@ -151,6 +152,7 @@ void Engine::RunFrame() {
   // Input: window events, then web transfers, so their answers land before the update.
   if (window_)
     window_->PumpEvents();
+  Native::DeliverMessages();
   Input::BeginFrame();
   web_->Poll();
   world_->RunStarts();

@@ -44,6 +44,9 @@ struct EngineOptions {
   int height = 960;
   /// Catch-up fixed steps per frame at most; the rest of a long stall is dropped.
   int maxFixedStepsPerFrame = 8;
+  /// How the desktop stand-in of the native services behaves (docs/services-sdk.md); empty
+  /// for its defaults.
+  std::filesystem::path servicesFile;
 };
 
 class Engine {

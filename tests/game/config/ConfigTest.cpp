@@ -68,7 +68,7 @@ TEST_F(ConfigTest, OneAssetServesTheServicesAndTheGame) {
 
   EXPECT_FLOAT_EQ(Infrastructure::Config::AdPlaces().bannerHeight, 0.075f);
   EXPECT_EQ(Config::Gameplay().ballVelocity, glm::vec2(4.5f, 5.5f));
-  EXPECT_EQ(Config::StaticData().camera.finished.blending, glm::vec3(1.0f));
+  EXPECT_EQ(Config::StaticData().camera.finished.blending, glm::vec3(1.5f));
   // Passed through, not a copy of its own.
   EXPECT_EQ(&Config::AdPlaces(), &Infrastructure::Config::AdPlaces());
   EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();

@@ -253,8 +253,10 @@ TEST_F(FactoryScratchTest, FinishSegmentIsOptional) {
   EXPECT_EQ(end->transform().parent(), &holder);
   EXPECT_EQ(end->transform().localPosition, FactoryTest::Road::kOwnPlace);
 
+  // A folder no resource root has.
+  Kel::Config::Gameplay().themes = {5, 9};
   KelTest::LogCapture log;
-  EXPECT_EQ(Factory::Segments::CreateEnd<FactoryTest::Road>(&holder, 1), nullptr);
+  EXPECT_EQ(Factory::Segments::CreateEnd<FactoryTest::Road>(&holder, 6), nullptr);
   EXPECT_TRUE(log.Problems().empty()) << "a theme without a finish is allowed";
   EXPECT_EQ(holder.childCount(), 1);
 }
