@@ -16,6 +16,18 @@ constexpr float kStep = 0.02f;
 constexpr float kHorizon = 2.5f;
 /// Somewhat less than a ball's radius, so grazing paths are not counted.
 constexpr float kMargin = 0.1f;
+/// A ball's radius, for what would stop it on the way.
+constexpr float kBallRadius = 0.23f;
+
+/// Whether a solid that a ball cannot knock away (ground, poles, boards, rims) stands at `p`.
+bool Blocked(const glm::vec3& p) {
+  const int mask = (1 << PhysicsLayer::Default()) | (1 << PhysicsLayer::Ground());
+  for (const Platform::Collider* c : Platform::Physics::OverlapSphere(p, kBallRadius, mask)) {
+    if (!c->isTrigger)
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -31,6 +43,9 @@ bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
     return false;
   for (float t = kStep; t <= kHorizon; t += kStep) {
     const glm::vec3 p = from + velocity * t + 0.5f * g * t * t;
+    // Blocks, glass and dynamite give way to throws; rims, boards and the ground do not.
+    if (Blocked(p))
+      return false;
     for (const auto& [toLocal, box] : boxes) {
       const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f)) - box->center;
       const glm::vec3 half = box->size * 0.5f + kMargin;
