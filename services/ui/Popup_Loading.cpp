@@ -9,6 +9,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Selectable.h"
+#include "services/analytics/Analytics.h"
 #include "services/config/Config.h"
 #include "services/loader/Loader.h"
 
@@ -51,6 +52,8 @@ void Popup_Loading::Show() {
   if (s.instance)
     return;
   s.instance = Corvix::GameManager::OpenPopup<Popup_Loading>();
+  Infrastructure::Analytics::Design::NewUniqueEvent(Infrastructure::Analytics::Default,
+                                                    "app_loading_open", false);
 }
 
 void Popup_Loading::Hide() {
@@ -62,6 +65,8 @@ void Popup_Loading::Hide() {
     return;
   Corvix::GameManager::Back(s.instance.get());
   s.instance.Reset();
+  Infrastructure::Analytics::Design::NewUniqueEvent(Infrastructure::Analytics::Default,
+                                                    "app_loading_closed", true);
 }
 
 void Popup_Loading::OnRuntimeInitialize() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "platform/serialize/Json.h"
 
 namespace {
 
@@ -54,6 +55,35 @@ TEST(HeadlessRun, StartUpLogsBothVersionsInOrderAndCompletesOnceEveryRun) {
     EXPECT_EQ(Count(r.output, "[E]"), 0u) << r.output;
   }
   EXPECT_TRUE(std::filesystem::exists(data.path() / "logs" / "kel.log"));
+}
+
+TEST(HeadlessRun, AFreshStartMakesANewPlayerAndReportsTheStartUpAndTheNextCountsASession) {
+  KelTest::ScratchFolder data;
+  const std::string args = "--headless --data-dir '" + data.path().string() + "'";
+  RunResult r = RunKel(args, data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("[Profile] Loaded player profile. session: 1"), std::string::npos);
+  EXPECT_NE(r.output.find("[Profile] Invoked first session"), std::string::npos);
+  // The new player's record, as it was saved at the end of the run.
+  const auto start = r.output.rfind("[Profile] Saved player profile");
+  EXPECT_NE(start, std::string::npos) << r.output;
+
+  std::vector<std::string> events;
+  std::ifstream lines(data.path() / "events.jsonl");
+  for (std::string line; std::getline(lines, line);) {
+    const auto json = Platform::Json::parse(line, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << line;
+    if (json.value("call", "") == "logEvent")
+      events.push_back(json.value("event", ""));
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"app_loading_open", "app_loading_profile",
+                                              "app_loading_completed", "app_loading_closed"}));
+
+  r = RunKel(args + " --frames 300", data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("[Profile] Loaded player profile. session: 2"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("[Profile] Invoked first session"), std::string::npos);
 }
 
 TEST(HeadlessRun, BadOptionsPrintTheReasonAndTheUsageAndExitWithTwo) {
