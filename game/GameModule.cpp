@@ -3,6 +3,7 @@
 #include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Ball.h"
 #include "game/gameplay/CameraDisplayScale.h"
+#include "game/gameplay/GemIndicator.h"
 #include "game/gameplay/Hud.h"
 #include "game/gameplay/Obstacles.h"
 #include "game/gameplay/Player.h"
@@ -37,6 +38,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<PlayerCamera>("PlayerCamera");
   Platform::ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView");
   Platform::ComponentRegistry::Register<AutoTapper>("AutoTapper");
+  Platform::ComponentRegistry::Register<GemIndicator>("GemIndicator");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
                               [] { Profile::Initialize(); });
 }

@@ -8,8 +8,13 @@
 #include "framework/FrameworkModule.h"
 #include "framework/storage/LocalStorage.h"
 #include "framework/storage/Timer.h"
+#include "game/config/ABTest.h"
 #include "game/config/Config.h"
+#include "game/gameplay/GemIndicator.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/routines/WhenAll.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -110,6 +115,36 @@ TEST_F(GameProfileTest, ANewPlayerStartsAtLevelOneWithTheFirstItemsAndThePresetG
   EXPECT_EQ(Profile::LuckyLevel(), Kel::Config::ProfilePreset().luckyLevelInitial);
   const int left = Corvix::Timer::GetRemainSeconds(Kel::Config::DailyReward().timerId, 999.0f);
   EXPECT_TRUE(left == 60 || left == 59) << left;
+}
+
+TEST_F(GameProfileTest, TheGemCounterFollowsTheProfileTenTimesASecond) {
+  Platform::GameObject& o = Platform::GameObject::CreateUI("Gems");
+  world().BeginActivationBatch();
+  auto& counter = o.AddComponent<GemIndicator>();
+  counter.gemAmount = &o.AddComponent<Platform::Text>();
+  world().EndActivationBatch();
+  Step(1);
+  EXPECT_EQ(counter.gemAmount->text, "0");
+  Profile::EarnGems(12, "level", "win");
+  Step(1);
+  EXPECT_EQ(counter.gemAmount->text, "0");  // not before the next poll
+  StepSeconds(0.11);
+  EXPECT_EQ(counter.gemAmount->text, "12");
+}
+
+TEST_F(GameProfileTest, ChallengesAndTheLuckySpinUnlockByLevel) {
+  Kel::Config::ProfilePreset().challengeLevelInitial = 5;
+  EXPECT_EQ(KelConfig::ABTest::ChallengeLevel(), 5);
+  Platform::Prefs::SetInt(KelConfig::ABTest::kChallengeLevelKey, 3);
+  EXPECT_EQ(KelConfig::ABTest::ChallengeLevel(), 3);
+  Profile::SetLevel(2);
+  EXPECT_FALSE(KelConfig::ABTest::CanShowChallange());
+  Profile::SetLevel(3);
+  EXPECT_TRUE(KelConfig::ABTest::CanShowChallange());
+  Profile::SetLuckyLevel(4);
+  EXPECT_FALSE(KelConfig::ABTest::CanShowLucky());
+  Profile::SetLevel(4);
+  EXPECT_TRUE(KelConfig::ABTest::CanShowLucky());
 }
 
 }  // namespace
