@@ -55,9 +55,11 @@ std::string Log(const std::string& text) {
 
 /// Purchase tokens and saved data stay out of the log: their length and first characters only.
 std::string Masked(const std::string& payload) {
-  if (payload.size() <= 8)
-    return "(" + std::to_string(payload.size()) + " characters)";
-  return payload.substr(0, 4) + "… (" + std::to_string(payload.size()) + " characters)";
+  std::string text = payload.size() <= 8 ? std::string() : payload.substr(0, 4) + "… ";
+  text += '(';
+  text += std::to_string(payload.size());
+  text += " characters)";
+  return text;
 }
 
 Handle CallNative(const Handle& object, const std::string& method) {
