@@ -8,6 +8,7 @@
 #include "game/gameplay/PhysicsLayer.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
 
 namespace {
 
@@ -195,6 +196,32 @@ TEST_F(BallTest, ABallKnocksABlockAwayAndStopsThere) {
   EXPECT_EQ(ball->gameObject().GetComponent<Ball>(), nullptr);
   StepSeconds(1.0);
   EXPECT_FALSE(knocked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BallTest, AThrownBallFollowsTheBallisticArcTheTapperPredicts) {
+  Build(1, {kPlain});
+  for (Platform::BoxCollider* box : Boxes())
+    Platform::DestroyImmediate(&box->gameObject());
+  Playground::Play();
+  Player& racer = Racer(0);
+  StepSeconds(0.7);  // somewhere up the bounce
+  const Platform::Ref<Platform::Transform> ball = racer.ball();
+  ASSERT_TRUE(ball);
+  const glm::vec3 from = ball->position();
+  racer.ShootBall();
+  const float start = Platform::Time::time();
+  StepSeconds(0.8);
+  const float t = Platform::Time::time() - start;
+  const glm::vec3 expected =
+      from + glm::vec3(0, 5.5f, 4.5f) * t + 0.5f * Platform::Physics::gravity() * t * t;
+  ASSERT_TRUE(ball);
+  EXPECT_LT(glm::distance(ball->position(), expected), 0.1f)
+      << ball->position().y << "," << ball->position().z << " vs " << expected.y << ","
+      << expected.z;
 }
 
 }  // namespace
