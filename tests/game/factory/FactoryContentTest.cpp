@@ -53,7 +53,8 @@ class FactoryContentTest : public KelTest::SceneFixture {
   /// Loads the descriptions at `first` .. `first + count - 1` and checks each alone and each
   /// against the one before it.
   void CheckTracks(const char* kind, int first, int count,
-                   const std::function<std::shared_ptr<const LevelConfig>(int)>& get) {
+                   const std::function<std::shared_ptr<const LevelConfig>(int)>& get,
+                   bool hardestRises = true) {
     Hardness previous;
     int previousReward = 0;
     for (int n = first; n < first + count; ++n) {
@@ -69,8 +70,21 @@ class FactoryContentTest : public KelTest::SceneFixture {
       }
       const Hardness h = Measure(*level);
       EXPECT_GE(h.segments, previous.segments);
-      EXPECT_GE(h.hardestSegment, previous.hardestSegment);
-      EXPECT_GE(h.hardestBasket, previous.hardestBasket);
+      if (hardestRises) {
+        EXPECT_GE(h.hardestSegment, previous.hardestSegment);
+        EXPECT_GE(h.hardestBasket, previous.hardestBasket);
+      } else {
+        // A challenge's balls: throws to clear the obstacles plus the goal, less the ball a
+        // finished segment gives back, 3 at most over the run.
+        static constexpr int kClearing[kSegmentKinds] = {0, 0, 1, 2, 3, 4, 1, 4};
+        static constexpr int kGoal[kBasketKinds] = {1, 1, 1, 2, 1, 1, 3};
+        int spent = 0;
+        for (const auto& step : level->segments) {
+          if (step.x >= 0 && step.x < kSegmentKinds && step.y >= 0 && step.y < kBasketKinds)
+            spent += kClearing[step.x] + kGoal[step.y] - 1;
+        }
+        EXPECT_LE(spent, 3);
+      }
       EXPECT_GE(level->reward, previousReward);
       previous = h;
       previousReward = level->reward;
@@ -103,7 +117,9 @@ TEST_F(FactoryContentTest, ChallengesLoadGrowHarderAndPayMore) {
   const int count = static_cast<int>(
       Corvix::ResourceFiles::FindAll(std::string(Factory::kChallengesFolder), false).size());
   ASSERT_GE(count, 10);
-  CheckTracks("challenge", 0, count, [](int i) { return Factory::Challenges::Get(i); });
+  // Challenges grow by length within their ball budget, not by their hardest pieces.
+  CheckTracks(
+      "challenge", 0, count, [](int i) { return Factory::Challenges::Get(i); }, false);
   for (int i = 0; i < count; ++i) {
     const auto challenge = Factory::Challenges::Get(i);
     ASSERT_NE(challenge, nullptr);

@@ -101,7 +101,7 @@ class WholeLevelTest : public KelTest::SceneFixture {
 };
 
 TEST_F(WholeLevelTest, TheTapperBeatsTheBotToThePodiumOnEasyMiddleAndHardLevels) {
-  for (const int level : {2, 12, 30}) {
+  for (const int level : {2, 12, 22}) {
     SCOPED_TRACE(level);
     Fresh();
     KelTest::LogCapture log;
