@@ -1,6 +1,6 @@
 // CPU cost of a frame of play on the heaviest campaign track (campaign level 30 plays the
 // hardest level file): two racers, the rival driven by its bot, the player's racer throwing
-// whenever its throw would score, and at least ten balls kept in the air. Logic, physics and UI
+// every ball it gets, and at least ten balls kept in the air. Logic, physics and UI
 // run; nothing is drawn. Besides the time per frame it counts heap allocations per frame.
 // Run with: cmake --preset bench && cmake --build --preset bench &&
 // build/bench/bench/kel-level-bench
@@ -15,13 +15,13 @@
 #include "framework/FrameworkModule.h"
 #include "game/GameModule.h"
 #include "game/config/Info.h"
-#include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Ball.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/modes/LevelSetup.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Colliders.h"
 #include "platform/scene/GameObject.h"
 #include "services/ServicesModule.h"
 
@@ -57,24 +57,30 @@ constexpr int kBallsInTheAir = 10;
 class BallFountain : public Platform::Component {
  public:
   int live = 0;
+  int airborne = 0;
 
  protected:
   void Update() override {
     Player* hero = Playground::player();
     if (hero == nullptr)
       return;
+    hero->ShootBall();  // whenever it holds one
+    // In the air: a thrown ball still above the ground, whatever rules it still follows.
     live = 0;
     for (Platform::Transform* child : Playground::Instance().transform().children()) {
-      if (child->gameObject().GetComponent<Ball>() != nullptr)
+      const Platform::GameObject& o = child->gameObject();
+      if (o.layer() == 9 && o.GetComponent<Platform::Rigidbody>() != nullptr &&
+          child->position().y > 0.5f)
         ++live;
     }
-    if (live >= kBallsInTheAir + 2)
-      return;
-    auto& ball = Platform::GameObject::Create("Ball", &Playground::Instance().transform());
-    ball.setLayer(9);
-    ball.transform().setPosition(hero->transform().position() + glm::vec3(0, 1.1f, 0.35f));
-    ball.transform().localScale = glm::vec3(0.45f);
-    ball.AddComponent<Ball>().Shoot(*hero);
+    airborne = live;  // before this frame's refill
+    for (; live < kBallsInTheAir + 4; ++live) {
+      auto& ball = Platform::GameObject::Create("Ball", &Playground::Instance().transform());
+      ball.setLayer(9);
+      ball.transform().setPosition(hero->transform().position() + glm::vec3(0, 1.1f, 0.35f));
+      ball.transform().localScale = glm::vec3(0.45f);
+      ball.AddComponent<Ball>().Shoot(*hero);
+    }
   }
 };
 
@@ -100,7 +106,6 @@ struct Race {
     engine->RunFrame();
     Playground::Play();
     auto& driver = Platform::GameObject::Create("Driver");
-    driver.AddComponent<AutoTapper>();
     fountain = &driver.AddComponent<BallFountain>();
     // Into the race: balls in the air, both racers under way.
     for (int i = 0; i < 600; ++i)
@@ -116,7 +121,7 @@ void BM_LevelFrame(benchmark::State& state) {
   for (auto _ : state) {
     race.engine->RunFrame();
     ++frames;
-    minBalls = std::min<int64_t>(minBalls, race.fountain->live);
+    minBalls = std::min<int64_t>(minBalls, race.fountain->airborne);
   }
   state.counters["allocs/frame"] =
       static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
