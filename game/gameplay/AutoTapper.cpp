@@ -1,5 +1,6 @@
 #include "game/gameplay/AutoTapper.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/config/PlayInfo.h"
@@ -16,6 +17,8 @@ constexpr float kStep = 0.02f;
 constexpr float kHorizon = 2.5f;
 /// Somewhat less than a ball's radius, so grazing paths are not counted.
 constexpr float kMargin = 0.1f;
+/// The last stretch of a flight before a hoop, where rims and boards may stop it.
+constexpr float kApproach = 0.4f;
 /// A ball's radius, for what would stop it on the way.
 constexpr float kBallRadius = 0.23f;
 
@@ -41,19 +44,30 @@ bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
   }
   if (boxes.empty())
     return false;
-  for (float t = kStep; t <= kHorizon; t += kStep) {
-    const glm::vec3 p = from + velocity * t + 0.5f * g * t * t;
-    // Blocks, glass and dynamite give way to throws; rims, boards and the ground do not.
-    if (Blocked(p))
-      return false;
+  // First where the flight meets a scoring box; only then whether anything stops it on the
+  // way there (the costly part, so most frames never get to it).
+  auto at = [&](float t) { return from + velocity * t + 0.5f * g * t * t; };
+  float hit = -1.0f;
+  for (float t = kStep; t <= kHorizon && hit < 0.0f; t += kStep) {
+    const glm::vec3 p = at(t);
     for (const auto& [toLocal, box] : boxes) {
       const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f)) - box->center;
       const glm::vec3 half = box->size * 0.5f + kMargin;
-      if (glm::all(glm::lessThanEqual(glm::abs(local), half)))
-        return true;
+      if (glm::all(glm::lessThanEqual(glm::abs(local), half))) {
+        hit = t;
+        break;
+      }
     }
   }
-  return false;
+  if (hit < 0.0f)
+    return false;
+  // Blocks, glass and dynamite give way to throws; rims, boards and the ground do not. What
+  // could stop the ball short of a hoop stands round the hoop.
+  for (float t = std::max(kStep, hit - kApproach); t <= hit; t += kStep) {
+    if (Blocked(at(t)))
+      return false;
+  }
+  return true;
 }
 
 void AutoTapper::Update() {
