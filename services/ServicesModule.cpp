@@ -4,6 +4,7 @@
 #include "platform/startup/Startup.h"
 #include "platform/ui/Selectable.h"
 #include "services/analytics/Analytics.h"
+#include "services/analytics/RemoteConfigTester.h"
 #include "services/loader/Loader.h"
 #include "services/profile/Profile.h"
 #include "services/sablefin/Proxy.h"
@@ -16,6 +17,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Loader>("Infrastructure.Loader");
   Platform::ComponentRegistry::Register<Popup_Loading>("Popup_Loading");
   Platform::ComponentRegistry::Register<Sablefin::Proxy>("Sablefin.Proxy");
+  Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");
   Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });

@@ -1,12 +1,14 @@
 #include "services/profile/Profile.h"
 
 #include <charconv>
+#include <exception>
 
 #include "framework/storage/LocalStorage.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
 #include "services/analytics/Analytics.h"
 #include "services/loader/Loader.h"
 
@@ -20,6 +22,7 @@ struct ProfileState {
   Profile::Factory make = [] { return std::make_unique<Profile::Database>(); };
   std::unique_ptr<Profile::Database> data = std::make_unique<Profile::Database>();
   Platform::Event<> onFirstSession;
+  std::shared_ptr<Profile::ISerializer> serializer;
   bool registered = false;
 };
 
@@ -210,9 +213,74 @@ bool Profile::SpendKeys(int value, const std::string& place, const std::string& 
   return Spend(data().keys, "keys", value, place, item);
 }
 
+// ---- Outside store ---------------------------------------------------------------------------
+
+void Profile::SetSerializer(std::shared_ptr<ISerializer> serializer) {
+  Log("Initialized with serializer: " +
+      (serializer ? serializer->ToString() : std::string("none")));
+  State().serializer = std::move(serializer);
+}
+
+void Profile::SignInToSerializer(std::function<void(bool)> callback) {
+  if (!State().serializer) {
+    if (callback)
+      callback(false);
+    return;
+  }
+  Analytics::Design::NewUniqueEvent(Analytics::Default, "app_manual_signin", false);
+  State().serializer->SignIn(std::move(callback));
+}
+
+void Profile::LoadFromSerializer(std::function<void(bool)> callback) {
+  Log("Loading profile from serializer...");
+  auto report = [callback](bool ok) {
+    if (!callback)
+      return;
+    try {
+      callback(ok);
+    } catch (const std::exception& e) {
+      Platform::Log::Exception(std::string(kLog) + e.what());
+    }
+  };
+  if (!State().serializer) {
+    report(false);
+    return;
+  }
+  State().serializer->Load([report](const std::string& text) {
+    const auto json = Platform::Json::parse(text, nullptr, false);
+    auto record = State().make();
+    // An empty or foreign text is no record: the local one stays.
+    if (!json.is_discarded() && record->FromJson(json) && record->sessions >= data().sessions)
+      State().data = std::move(record);
+    Log("Loaded profile from serializer");
+    report(true);
+  });
+}
+
+namespace {
+
+/// Waits, frame by frame, while `waiting` holds and less than `limit` seconds of game time
+/// went by.
+Platform::Task<> WaitFor(std::shared_ptr<bool> waiting, float limit) {
+  const float began = Platform::Time::time();
+  while (*waiting && Platform::Time::time() - began < limit)
+    co_await Platform::NextFrame();
+}
+
+}  // namespace
+
 // ---- Storage ---------------------------------------------------------------------------------
 
 Platform::Task<> Profile::Load() {
+  co_await LoadLocal();
+  if (!State().serializer)
+    co_return;
+  auto waiting = std::make_shared<bool>(true);
+  LoadFromSerializer([waiting](bool) { *waiting = false; });
+  co_await WaitFor(waiting, IsFirstSession() ? 15.0f : 5.0f);
+}
+
+Platform::Task<> Profile::LoadLocal() {
   auto stored = Corvix::LocalStorage::ReadJson(kStorageKey);
   if (stored.status == Corvix::LoadStatus::Loaded) {
     auto record = State().make();
@@ -237,6 +305,11 @@ bool Profile::Save() {
   if (!Corvix::LocalStorage::WriteJson(kStorageKey, data().ToJson())) {
     Platform::Log::Error(std::string(kLog) + "The player profile could not be saved");
     return false;
+  }
+  if (const auto& serializer = State().serializer) {
+    serializer->Save(data().ToJson().dump(), [](bool ok) {
+      Log(std::string("Saved player profile in serializer:") + (ok ? "True" : "False"));
+    });
   }
   Log("Saved player profile");
   return true;
@@ -265,7 +338,16 @@ void Profile::OnInitialize() {
     return;
   State().registered = true;
   // Sign-in: no external store is installed, so there is nothing to wait for.
-  Loader::AddPostloadAction(20, []() -> Platform::Task<> { co_await Platform::NextFrame(); });
+  Loader::AddPostloadAction(20, []() -> Platform::Task<> {
+    if (!State().serializer) {
+      co_await Platform::NextFrame();
+      co_return;
+    }
+    Analytics::Design::NewUniqueEvent(Analytics::Default, "app_loading_signin", false);
+    auto waiting = std::make_shared<bool>(true);
+    State().serializer->SignIn([waiting](bool) { *waiting = false; });
+    co_await WaitFor(waiting, 60.0f);
+  });
   Loader::AddPostloadAction(50, []() -> Platform::Task<> {
     Analytics::Design::NewUniqueEvent(Analytics::Default, "app_loading_profile", false);
     Log("Loading player profile");

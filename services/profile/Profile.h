@@ -71,6 +71,21 @@ class Profile {
 
   using Factory = std::function<std::unique_ptr<Database>()>;
 
+  /// An outside store of the record (a cloud save). The game installs none.
+  class ISerializer {
+   public:
+    virtual ~ISerializer() = default;
+    virtual void SignIn(std::function<void(bool)> callback) = 0;
+    virtual void Load(std::function<void(const std::string&)> callback) = 0;
+    virtual void Save(const std::string& data, std::function<void(bool)> callback) = 0;
+    virtual std::string ToString() const { return "serializer"; }
+  };
+  static void SetSerializer(std::shared_ptr<ISerializer> serializer);
+  static void SignInToSerializer(std::function<void(bool)> callback);
+  /// Reads the outside copy; it replaces the local record when it counts at least as many
+  /// sessions.
+  static void LoadFromSerializer(std::function<void(bool)> callback);
+
   /// The live record; replaced whole by load and reset, so never keep it across frames.
   static Database& data();
   /// The live record as a T, or none.
@@ -127,6 +142,8 @@ class Profile {
   /// Reads the stored record. A damaged file is kept aside and the run goes on with a fresh
   /// record, which then saves over it as usual.
   static Platform::Task<> Load();
+  /// The local half of Load: the object file alone.
+  static Platform::Task<> LoadLocal();
   /// False (and no "Saved" line) when the file could not be written.
   static bool Save();
   /// Quits, clears every stored value and file, and saves a fresh record.

@@ -12,8 +12,10 @@
 #include "LogCapture.h"
 #include "SceneFixture.h"
 #include "platform/routines/WhenAll.h"
+#include "platform/scene/GameObject.h"
 #include "platform/serialize/Json.h"
 #include "services/ServicesModule.h"
+#include "services/analytics/RemoteConfigTester.h"
 
 namespace {
 
@@ -184,6 +186,23 @@ TEST_F(AnalyticsTest, AnAnswerEndsTheStartUpWaitAndNamesTheTestVariant) {
       EXPECT_EQ(properties[0].args, (std::vector<std::string>{"speed_variant", "fast"}));
     }
   }
+}
+
+TEST_F(AnalyticsTest, TheTesterReportsTheThreeValuesOnceTheConfigurationIsIn) {
+  fake->failingFetches = 1;
+  fake->remote = {{"int_value", "42"}, {"string_value", "hello"}, {"float_value", "1.5"}};
+  Platform::GameObject::Create("Tester").AddComponent<Infrastructure::RemoteConfigTester>();
+  Analytics::RemoteConfig::WaitAndFetchRemoteConfig(0.0f);
+  StepSeconds(0.5);
+  EXPECT_TRUE(fake->Events("remote_config_test").empty());  // the first fetch failed
+  StepSeconds(1.0);
+  const auto reports = fake->Events("remote_config_test");
+  ASSERT_EQ(reports.size(), 1u);
+  const auto json = Platform::Json::parse(reports[0]);
+  EXPECT_EQ(json["success"], "true");
+  EXPECT_EQ(json["int_value"], 42);
+  EXPECT_EQ(json["string_value"], "hello");
+  EXPECT_EQ(json["float_value"], 1.5);
 }
 
 }  // namespace

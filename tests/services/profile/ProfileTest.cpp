@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,10 +27,12 @@ class ProfileTest : public KelTest::SceneFixture {
  protected:
   ProfileTest() { Start(); }
   /// A new run on the same data folder, loading the profile as start-up does.
-  void Start() {
+  void Start(const std::function<void()>& beforeLoading = {}) {
     Restart(DefaultOptions());
     log = std::make_unique<KelTest::LogCapture>();
     Infrastructure::RegisterModule();
+    if (beforeLoading)
+      beforeLoading();
     fake = KelTest::FakeServices::Install();
     Infrastructure::Analytics::Initialize();
     Profile::OnInitialize();
@@ -151,6 +155,44 @@ TEST_F(ProfileTest, ResetLeavesAFreshRecordSoTheNextStartIsAFirstSession) {
   Start();
   EXPECT_EQ(Profile::Level(), 1);
   EXPECT_TRUE(Profile::IsFirstSession());
+}
+
+/// An outside store holding one record text, answering at once.
+class StoredCopy : public Profile::ISerializer {
+ public:
+  explicit StoredCopy(std::string text) : text_(std::move(text)) {}
+  void SignIn(std::function<void(bool)> callback) override { callback(true); }
+  void Load(std::function<void(const std::string&)> callback) override { callback(text_); }
+  void Save(const std::string& data, std::function<void(bool)> callback) override {
+    text_ = data;
+    callback(true);
+  }
+  std::string text_;
+};
+
+TEST_F(ProfileTest, AnOutsideCopyWinsWhenItCountsAtLeastAsManySessions) {
+  Profile::SetLevel(4);
+  ASSERT_TRUE(Profile::Save());  // the local record: 1 session, level 4
+  struct Case {
+    int sessions;
+    int level;
+  };
+  for (const Case c : {Case{1, 7}, Case{0, 9}}) {
+    Profile::Database outside;
+    outside.sessions = c.sessions;
+    outside.level = c.level;
+    const std::string text = outside.ToJson().dump();
+    Start([&] { Profile::SetSerializer(std::make_shared<StoredCopy>(text)); });
+    EXPECT_EQ(Profile::Level(), c.sessions >= 1 ? 7 : 4) << c.sessions;
+    EXPECT_EQ(fake->Events("app_loading_signin").size(), 1u);
+    ASSERT_TRUE(Profile::Save());
+    // Back to the local record for the next case.
+    Profile::SetLevel(4);
+    Profile::SetSessions(1);
+    ASSERT_TRUE(Profile::Save());
+  }
+  Start([] { Profile::SetSerializer(std::make_shared<StoredCopy>("not a record")); });
+  EXPECT_EQ(Profile::Level(), 4);
 }
 
 }  // namespace
