@@ -69,25 +69,22 @@ void PlayerCamera::Ready() {
 }
 
 void PlayerCamera::Playing() {
-  const Player* hero = Playground::player();
-  if (hero == nullptr)
-    return;
-  const auto& pose = Kel::Config::StaticData().camera.playing;
-  const glm::vec3 r = hero->transform().position();
-  const glm::vec3 target = glm::vec3(r.x, hero->Position().y, r.z) + pose.position;
-  const glm::vec3 t = pose.blending * Platform::Time::deltaTime();
-  position = Lerp(position, target, t);
-  rotation = Lerp(rotation, pose.rotation, t);
+  if (const Player* hero = Playground::player()) {
+    // While bouncing the camera keeps the standing height, so it does not bob along.
+    const glm::vec3 r = hero->transform().position();
+    Chase(glm::vec3(r.x, hero->Position().y, r.z));
+  }
 }
 
 void PlayerCamera::FollowHero() {
-  const Player* hero = Playground::player();
-  if (hero == nullptr)
-    return;
+  if (const Player* hero = Playground::player())
+    Chase(hero->transform().position());
+}
+
+void PlayerCamera::Chase(const glm::vec3& anchor) {
   const auto& pose = Kel::Config::StaticData().camera.playing;
-  const glm::vec3 target = hero->transform().position() + pose.position;
   const glm::vec3 t = pose.blending * Platform::Time::deltaTime();
-  position = Lerp(position, target, t);
+  position = Lerp(position, anchor + pose.position, t);
   rotation = Lerp(rotation, pose.rotation, t);
 }
 

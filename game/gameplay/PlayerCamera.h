@@ -26,4 +26,8 @@ class PlayerCamera : public Platform::Component {
  protected:
   void Start() override;
   void LateUpdate() override;
+
+ private:
+  /// Smooths towards the playing pose around `anchor`.
+  void Chase(const glm::vec3& anchor);
 };
