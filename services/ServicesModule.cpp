@@ -3,6 +3,7 @@
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
 #include "platform/ui/Selectable.h"
+#include "services/ads/Ad.h"
 #include "services/analytics/Analytics.h"
 #include "services/analytics/RemoteConfigTester.h"
 #include "services/loader/Loader.h"
@@ -17,6 +18,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Loader>("Infrastructure.Loader");
   Platform::ComponentRegistry::Register<Popup_Loading>("Popup_Loading");
   Platform::ComponentRegistry::Register<Sablefin::Proxy>("Sablefin.Proxy");
+  Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");
   Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");
   Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
@@ -31,6 +33,8 @@ void RegisterModule() {
                               [] { Popup_Loading::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Profile.OnInitialize",
                               [] { Profile::OnInitialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Ad.Initialize",
+                              [] { Ad::Initialize(); });
 }
 
 }  // namespace Infrastructure

@@ -99,9 +99,11 @@ bool IsTrue(std::string text) {
 }
 
 template <class Handler, class... Args>
-void Raise(const char* slot, const Handler& handler, Args&&... args) {
-  if (!handler)
+void Raise(const char* slot, const Handler& current, Args&&... args) {
+  if (!current)
     return;
+  // A copy: a handler may clear or replace its own slot while it runs.
+  const Handler handler = current;
   try {
     handler(std::forward<Args>(args)...);
   } catch (const std::exception& e) {
@@ -146,6 +148,9 @@ std::function<void(const std::string&)>& Proxy::Events::OnPurchasesResult() {
 
 // ---- Outgoing --------------------------------------------------------------------------------
 
+bool Proxy::Ad::Available() {
+  return State().handles.ad != nullptr;
+}
 bool Proxy::Ad::IsOnline() {
   return CallBool(State().handles.ad, "isOnline", {}, true);
 }

@@ -41,6 +41,8 @@ class Proxy : public Platform::Component, public Platform::NativeMessageReceiver
   };
 
   struct Ad {
+    /// Whether there is an advertising service at all.
+    static bool Available();
     static bool IsOnline();
     static bool IsReady(const std::string& type);
     static void Show(const std::string& type, const std::string& placement);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ class FakeServices {
   int failingFetches = 0;
   /// logEvent of this event name throws, as a broken SDK would.
   std::string throwOnEvent;
+  /// The OnAdClosed payload answered to an interstitial or rewarded show; none: no answer.
+  std::optional<std::string> adAnswer = R"({"displayed":"true","reward_earned":"true"})";
 
   /// Registers the entry class and starts the bridge on it.
   static std::shared_ptr<FakeServices> Install();
@@ -84,7 +87,12 @@ inline std::shared_ptr<FakeServices> FakeServices::Install() {
     auto ad = std::make_shared<detail::FakeObject>("ad", weak);
     ad->Add("isOnline", 0, [weak](const auto&) -> NativeValue { return weak.lock()->online; });
     ad->Add("isReady", 1, [](const auto&) -> NativeValue { return true; });
-    ad->Add("show", 2, [](const auto&) -> NativeValue { return {}; });
+    ad->Add("show", 2, [weak](const std::vector<std::string>& args) -> NativeValue {
+      auto o = weak.lock();
+      if (args.at(0) != "banner" && o->adAnswer)
+        Platform::Native::SendMessage("Sablefin", "OnAdClosed", *o->adAnswer);
+      return {};
+    });
     ad->Add("hide", 1, [](const auto&) -> NativeValue { return {}; });
     auto analytics = std::make_shared<detail::FakeObject>("analytics", weak);
     analytics->Add("logEvent", 3, [weak](const std::vector<std::string>& args) -> NativeValue {

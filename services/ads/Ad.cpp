@@ -1,0 +1,202 @@
+#include "services/ads/Ad.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+#include "framework/screens/GameManager.h"
+#include "framework/screens/Popup_Confirm.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
+#include "services/analytics/Analytics.h"
+#include "services/config/Config.h"
+#include "services/loader/Loader.h"
+#include "services/profile/Profile.h"
+#include "services/sablefin/Proxy.h"
+
+namespace Infrastructure {
+
+namespace {
+
+struct AdState {
+  bool banner = false;
+  bool freeze = true;
+  std::function<bool(const Ad::Place&)> canShow;
+  bool bannerVisibility = false;
+  bool started = false;
+};
+
+AdState& State() {
+  return Platform::EngineState<AdState>();
+}
+
+template <class... Args>
+void SafeCall(const std::function<void(Args...)>& callback, Args... args) {
+  if (!callback)
+    return;
+  try {
+    callback(args...);
+  } catch (const std::exception& e) {
+    Platform::Log::Exception(std::string("[Ad] ") + e.what());
+  }
+}
+
+/// What stands in for a cross-promotion video until one exists: nothing shown, no reward.
+void CrossPromotion(const std::function<void(bool, bool)>& onClose) {
+  onClose(false, false);
+}
+
+}  // namespace
+
+const Ad::Place& Ad::Place::Banner() {
+  static const Place banner(Type::Banner, "banner");
+  return banner;
+}
+
+bool& Ad::Banner() {
+  return State().banner;
+}
+bool& Ad::FreezTimeWhenShowingAd() {
+  return State().freeze;
+}
+std::function<bool(const Ad::Place&)>& Ad::CanShow() {
+  return State().canShow;
+}
+bool Ad::bannerVisibility() {
+  return State().bannerVisibility;
+}
+bool Ad::IsOnline() {
+  return Sablefin::Proxy::Ad::IsOnline();
+}
+
+bool Ad::IsLoaded(Type type) {
+  return Sablefin::Proxy::Ad::IsReady(AdTypeToString(type));
+}
+
+bool Ad::CanShowAdPlace(const Place& place) {
+  if (const auto& rule = State().canShow)
+    return rule(place);
+  if (place.type == Type::Interstitial || place.type == Type::Banner)
+    return !Profile::NoAds();
+  return true;
+}
+
+Ad::Type Ad::StringToAdType(const std::string& text) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "interstitial")
+    return Type::Interstitial;
+  if (lower == "rewarded")
+    return Type::Rewarded;
+  if (lower == "banner")
+    return Type::Banner;
+  return Type::Null;
+}
+
+std::string Ad::AdTypeToString(Type type) {
+  switch (type) {
+    case Type::Interstitial:
+      return "interstitial";
+    case Type::Rewarded:
+      return "rewarded";
+    case Type::Banner:
+      return "banner";
+    default:
+      return "";
+  }
+}
+
+void Ad::ShowRewarded(const Place& place, std::function<void(bool)> callback) {
+  if (place.type != Type::Rewarded) {
+    Platform::Log::Error("Type mismatch on Ad.ShowRewarded(" + place.name + ")!");
+    return;
+  }
+  ShowInternal(place, [callback = std::move(callback)](bool success) {
+    if (!success) {
+      if (auto* popup = Corvix::GameManager::OpenPopup<Corvix::Popup_Confirm>())
+        popup->Setup("There's no AD available right now!", true, false, nullptr);
+    }
+    SafeCall(callback, success);
+  });
+}
+
+void Ad::ShowInterstitial(const Place& place, std::function<void()> callback) {
+  if (place.type != Type::Interstitial) {
+    Platform::Log::Error("Type mismatch on Ad.ShowInterstitial(" + place.name + ")!");
+    return;
+  }
+  ShowInternal(place, [callback = std::move(callback)](bool) { SafeCall(callback); });
+}
+
+void Ad::ShowInternal(const Place& place, std::function<void(bool)> callback) {
+  if (!CanShowAdPlace(place)) {
+    SafeCall(callback, false);
+    return;
+  }
+  Analytics::Design::UpdateDefaultParams();
+  const float timeScale = Platform::Time::timeScale();
+  auto finish = [callback, timeScale](bool result) {
+    Platform::Time::setTimeScale(timeScale);
+    SafeCall(callback, result);
+  };
+  // Without the advertising service no closing message would ever come: the request takes
+  // the not-shown path at once instead of waiting for good.
+  if (!Sablefin::Proxy::Ad::Available()) {
+    CrossPromotion([finish](bool displayed, bool rewarded) { finish(displayed && rewarded); });
+    return;
+  }
+  Sablefin::Proxy::Events::OnAdClosed() = [finish](const std::string& payload) {
+    Sablefin::Proxy::Events::OnAdClosed() = nullptr;
+    AdClosedResult result;
+    const auto json = Platform::Json::parse(payload, nullptr, false);
+    if (!json.is_discarded())
+      Platform::FromJson(json, result, "OnAdClosed");
+    if (result.displayed == "true") {
+      finish(result.reward_earned == "true");
+      return;
+    }
+    CrossPromotion([finish](bool displayed, bool rewarded) { finish(displayed && rewarded); });
+  };
+  if (State().freeze)
+    Platform::Time::setTimeScale(0.0f);
+  Sablefin::Proxy::Ad::Show(AdTypeToString(place.type), place.name);
+}
+
+void Ad::Initialize() {
+  if (State().started)
+    return;
+  State().started = true;
+  Platform::Log::Info("[Ad] Initialized ");
+  Loader::OnLoadCompleted().Subscribe([] {
+    auto& places = Config::AdPlaces();
+    places.bannerHeight = Analytics::RemoteConfig::Get("ad_banner_height", places.bannerHeight);
+    auto& object = Platform::GameObject::Create("AdMono");
+    object.AddComponent<AdMono>();
+    Platform::DontDestroyOnLoad(object);
+  });
+}
+
+void Ad::AdMono::Start() {
+  StartCoroutine(Loop());
+}
+
+Platform::Task<> Ad::AdMono::Loop() {
+  while (true) {
+    auto& state = State();
+    if (state.banner && CanShowAdPlace(Place::Banner())) {
+      if (!state.bannerVisibility) {
+        state.bannerVisibility = true;
+        Sablefin::Proxy::Ad::Show("banner", "main_banner");
+      }
+    } else if (state.bannerVisibility) {
+      state.bannerVisibility = false;
+      Sablefin::Proxy::Ad::Hide("banner");
+    }
+    co_await Platform::WaitForSecondsRealtime(0.1f);
+  }
+}
+
+}  // namespace Infrastructure

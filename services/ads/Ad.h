@@ -1,0 +1,71 @@
+// Advertising through the native services SDK: which place may show what, the time freeze
+// while an advertisement plays, the closing message and its payout, the fallback when the SDK
+// showed nothing, and the banner kept along the bottom edge.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/routines/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/serialize/Fields.h"
+
+namespace Infrastructure {
+
+class Ad {
+ public:
+  enum class Type : int32_t { Null = 0, Interstitial = 1, Rewarded = 2, Banner = 3 };
+
+  /// A named place; one instance per name, shared.
+  struct Place {
+    Place(Type type, std::string name) : type(type), name(std::move(name)) {}
+    Type type;
+    std::string name;
+    int32_t reward = 5;
+
+    static const Place& Banner();
+  };
+
+  /// The SDK's closing message.
+  struct AdClosedResult {
+    std::string displayed;
+    std::string reward_earned;
+    KEL_FIELDS(displayed, reward_earned)
+  };
+
+  /// The game wants a banner.
+  static bool& Banner();
+  static bool& FreezTimeWhenShowingAd();
+  /// When set, decides every place instead of the no-ads rule.
+  static std::function<bool(const Place&)>& CanShow();
+  static bool bannerVisibility();
+  static bool IsOnline();
+
+  static bool IsLoaded(Type type);
+  /// The callback gets true only when the reward was earned; false also opens a "no ad" popup.
+  static void ShowRewarded(const Place& place, std::function<void(bool)> callback);
+  /// The callback runs once the advertisement is over or was not shown.
+  static void ShowInterstitial(const Place& place, std::function<void()> callback);
+  static void ShowInternal(const Place& place, std::function<void(bool)> callback);
+  static bool CanShowAdPlace(const Place& place);
+  static Type StringToAdType(const std::string& text);
+  static std::string AdTypeToString(Type type);
+
+  /// The start-up hook: the banner loop once loading has completed.
+  static void Initialize();
+
+  /// Keeps the SDK's banner in step with Banner and the place rule, every 0.1 s of real time.
+  class AdMono : public Platform::Component {
+   public:
+    KEL_NO_FIELDS
+
+   protected:
+    void Start() override;
+
+   private:
+    Platform::Task<> Loop();
+  };
+};
+
+}  // namespace Infrastructure
