@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "game/ads/Ad.h"
 #include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Ball.h"
 #include "game/gameplay/CameraDisplayScale.h"
@@ -39,6 +40,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView");
   Platform::ComponentRegistry::Register<AutoTapper>("AutoTapper");
   Platform::ComponentRegistry::Register<GemIndicator>("GemIndicator");
+  Platform::ComponentRegistry::Register<AdButton>("AdButton");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
                               [] { Profile::Initialize(); });
 }
