@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 
 #include "framework/screens/GameManager.h"
@@ -10,6 +11,9 @@
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/window/Screen.h"
 #include "services/analytics/Analytics.h"
 #include "services/config/Config.h"
 #include "services/loader/Loader.h"
@@ -179,8 +183,40 @@ void Ad::Initialize() {
   });
 }
 
+int Ad::AdMono::StripHeight(int screenHeight) {
+  const double h = static_cast<double>(Config::AdPlaces().bannerHeight) * screenHeight;
+  return static_cast<int>(std::nearbyint(h));  // the default rounding: halves to even
+}
+
 void Ad::AdMono::Start() {
+  // Its own overlay canvas in screen pixels, above every screen of the game.
+  auto& canvasObject = Platform::GameObject::CreateUI("BannerStrip", &transform());
+  auto& canvas = canvasObject.AddComponent<Platform::Canvas>();
+  canvas.sortingOrder = 30000;
+  auto& band = Platform::GameObject::CreateUI("Band", &canvasObject.transform());
+  auto& image = band.AddComponent<Platform::Image>();
+  image.color = {0.0f, 0.0f, 0.0f, 1.0f};
+  image.raycastTarget = false;
+  Platform::RectTransform& rect = *band.rectTransform();
+  rect.anchorMin = {0.0f, 0.0f};
+  rect.anchorMax = {1.0f, 0.0f};
+  rect.pivot = {0.5f, 0.0f};
+  strip_ = &band;
+  band.SetActive(false);
   StartCoroutine(Loop());
+}
+
+void Ad::AdMono::LateUpdate() {
+  Platform::GameObject* band = strip_.get();
+  if (band == nullptr)
+    return;
+  const bool shown = State().bannerVisibility;
+  if (band->activeSelf() != shown)
+    band->SetActive(shown);
+  if (shown) {
+    Platform::RectTransform& rect = *band->rectTransform();
+    rect.sizeDelta = {0.0f, static_cast<float>(StripHeight(Platform::Screen::height()))};
+  }
 }
 
 Platform::Task<> Ad::AdMono::Loop() {

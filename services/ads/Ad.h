@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/object/Ref.h"
 #include "platform/routines/Task.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 #include "platform/serialize/Fields.h"
 
 namespace Infrastructure {
@@ -55,16 +57,25 @@ class Ad {
   /// The start-up hook: the banner loop once loading has completed.
   static void Initialize();
 
-  /// Keeps the SDK's banner in step with Banner and the place rule, every 0.1 s of real time.
+  /// Keeps the SDK's banner in step with Banner and the place rule, every 0.1 s of real time,
+  /// and lays a black strip under it along the bottom edge while it shows.
   class AdMono : public Platform::Component {
    public:
     KEL_NO_FIELDS
 
+    /// The strip's height in pixels for a screen `screenHeight` pixels high: the configured
+    /// fraction, rounded to the nearest whole pixel (halves to the even one).
+    static int StripHeight(int screenHeight);
+    /// The strip, once made (hidden while no banner shows).
+    Platform::GameObject* strip() const { return strip_.get(); }
+
    protected:
     void Start() override;
+    void LateUpdate() override;
 
    private:
     Platform::Task<> Loop();
+    Platform::Ref<Platform::GameObject> strip_;
   };
 };
 

@@ -11,6 +11,8 @@
 #include "SceneFixture.h"
 #include "platform/native/Native.h"
 #include "platform/time/Time.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/window/Screen.h"
 #include "services/ServicesModule.h"
 #include "services/profile/Profile.h"
 
@@ -113,6 +115,13 @@ TEST_F(AdTest, TheBannerFollowsTheWishAndTheNoAdsRuleAskingTheSdkOnlyOnAChange) 
   Ad::Banner() = true;
   StepSeconds(0.15);
   EXPECT_TRUE(Ad::bannerVisibility());
+  // A black strip under the banner, a fraction of the screen high.
+  EXPECT_EQ(Ad::AdMono::StripHeight(1920), 144);
+  EXPECT_EQ(Ad::AdMono::StripHeight(1000), 75);
+  ASSERT_NE(mono->strip(), nullptr);
+  EXPECT_TRUE(mono->strip()->activeSelf());
+  EXPECT_EQ(mono->strip()->rectTransform()->sizeDelta.y,
+            static_cast<float>(Ad::AdMono::StripHeight(Platform::Screen::height())));
   ASSERT_EQ(fake->Calls("show").size(), 1u);
   EXPECT_EQ(fake->Calls("show")[0].args, (std::vector<std::string>{"banner", "main_banner"}));
   StepSeconds(0.5);
@@ -122,6 +131,7 @@ TEST_F(AdTest, TheBannerFollowsTheWishAndTheNoAdsRuleAskingTheSdkOnlyOnAChange) 
   StepSeconds(0.15);
   EXPECT_FALSE(Ad::bannerVisibility());
   EXPECT_EQ(fake->Calls("hide").size(), 1u);
+  EXPECT_FALSE(mono->strip()->activeSelf());
   Infrastructure::Profile::SetNoAds(false);
   StepSeconds(0.15);
   EXPECT_EQ(fake->Calls("show").size(), 2u);
