@@ -10,6 +10,7 @@
 #include "services/profile/Profile.h"
 #include "services/sablefin/Proxy.h"
 #include "services/ui/Popup_Loading.h"
+#include "services/ui/Popup_Rewarditial.h"
 
 namespace Infrastructure {
 
@@ -17,6 +18,7 @@ void RegisterModule() {
   using Platform::StartupPhase;
   Platform::ComponentRegistry::Register<Loader>("Infrastructure.Loader");
   Platform::ComponentRegistry::Register<Popup_Loading>("Popup_Loading");
+  Platform::ComponentRegistry::Register<Popup_Rewarditial>("Infrastructure.Popup_Rewarditial");
   Platform::ComponentRegistry::Register<Sablefin::Proxy>("Sablefin.Proxy");
   Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");
   Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");

@@ -1,7 +1,7 @@
 // kel-preview: draws content prefabs off-screen into a PNG, so whoever authors a character, a
 // basket or a track segment can look at it without building a level. Each --prefab places one
 // copy (at the origin, or at the position after '@'); the camera sits at --camera and looks at
-// --target under the same light and sky as the game.
+// --target under the same light and sky as the game. UI prefabs are laid on a phone-sized canvas.
 //   kel-preview --prefab Game/Baskets/Basket_0 --prefab Game/Balls/Ball_2@2,0,0
 //               --camera 6,4,-8 --target 0,1,0 --out basket.png
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "framework/FrameworkModule.h"
+#include "framework/screens/UiShowHide.h"
 #include "game/GameModule.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -22,6 +23,8 @@
 #include "platform/render/Light.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "services/ServicesModule.h"
 
 namespace {
@@ -122,9 +125,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kel-preview: no prefab \"%s\"\n", p.path.c_str());
       return 1;
     }
-    Platform::GameObject* copy = Platform::Instantiate(prefab);
-    if (copy != nullptr)
+    // A UI prefab goes on a canvas laid out for a 1080x1920 phone screen, as the game's.
+    Platform::Transform* parent = nullptr;
+    if (prefab->root.contains("rect")) {
+      auto& canvas = Platform::GameObject::CreateUI("Canvas");
+      canvas.AddComponent<Platform::Canvas>();
+      auto& scaler = canvas.AddComponent<Platform::CanvasScaler>();
+      scaler.uiScaleMode = Platform::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+      parent = &canvas.transform();
+    }
+    Platform::GameObject* copy = Platform::Instantiate(prefab, parent);
+    if (copy != nullptr && parent == nullptr)
       copy->transform().setPosition(p.position);
+    if (copy != nullptr && parent != nullptr)
+      Corvix::UiShowHide::ShowAll(*copy);  // screens come in with their show animations
   }
   engine.Run(frames);
   return engine.SaveScreenshot(out) ? 0 : 1;
