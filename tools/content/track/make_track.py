@@ -38,9 +38,9 @@ SCENERY_MAX = 30
 # ---- baskets ---------------------------------------------------------------------------------
 
 def build_basket(i):
-    _desc, kind, spec = design.BASKETS[i]
+    _desc, kind, layout = design.BASKETS[i]
     name = f"Basket_{i}"
-    return plain_basket(name, spec) if kind == "plain" else shared_basket(name, spec)
+    return plain_basket(name, layout) if kind == "plain" else shared_basket(name, layout)
 
 
 def lanes_of(racers):
