@@ -2,6 +2,9 @@
 
 #include "framework/audio/AudioManager.h"
 #include "framework/core/Components.h"
+#include "framework/effects/UiParticle.h"
+#include "framework/effects/UiParticleEmitter.h"
+#include "framework/effects/UiSimpleParticle.h"
 #include "framework/net/Http.h"
 #include "framework/screens/GameCanvas.h"
 #include "framework/screens/GameManager.h"
@@ -30,6 +33,10 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<SequentialAnimation>("Corvix.SequentialAnimation");
   Platform::ComponentRegistry::Register<FitToWidthProjection>("Corvix.FitToWidthProjection");
   Platform::ComponentRegistry::Register<UIProgressBar>("Corvix.UIProgressBar");
+  Platform::ComponentRegistry::Register<UiParticleRenderer>("Corvix.UiParticleRenderer");
+  Platform::ComponentRegistry::Register<UiParticleEmitter>("Corvix.UiParticleEmitter");
+  Platform::ComponentRegistry::Register<UiSimpleParticle>("Corvix.UiSimpleParticle");
+  Platform::ComponentRegistry::Register<UiParticle>("Corvix.UiParticle");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
