@@ -15,6 +15,7 @@
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "game/profile/Profile.h"
+#include "game/ui/ResourcePresenters.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
 
@@ -41,6 +42,11 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<AutoTapper>("AutoTapper");
   Platform::ComponentRegistry::Register<GemIndicator>("GemIndicator");
   Platform::ComponentRegistry::Register<AdButton>("AdButton");
+  Platform::ComponentRegistry::Register<UiGemsPresenter>("UiGemsPresenter");
+  Platform::ComponentRegistry::Register<UiCoinsPresenter>("UiCoinsPresenter");
+  Platform::ComponentRegistry::Register<UiKeysPresenter>("UiKeysPresenter");
+  Platform::ComponentRegistry::Register<UiScoresPresenter>("UiScoresPresenter");
+  Platform::ComponentRegistry::Register<UiParticleResourcePresenter>("UiParticleResourcePresenter");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
                               [] { Profile::Initialize(); });
 }
