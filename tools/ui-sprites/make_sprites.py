@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the UI's base sprites (rounded panels, circles, the ball icon, gradients) as PNGs.
+"""Draws the UI's base sprites (rounded panels, circles, the ball, gem, coin, key and star icons,
+gradients) as PNGs.
 
 The sprites are white or neutral where the UI tints them, so one sprite serves every colour.
 Run from the repository root: tools/ui-sprites/make_sprites.py; it rewrites resources/Sprites/UI.
@@ -97,6 +98,134 @@ def ball(name, size):
     write_meta(name)
 
 
+def polygon_distance(x, y, points):
+    """Signed distance to a convex polygon given clockwise or anticlockwise (negative inside)."""
+    inside = True
+    best = float("inf")
+    n = len(points)
+    sign = None
+    for i in range(n):
+        ax, ay = points[i]
+        bx, by = points[(i + 1) % n]
+        ex, ey = bx - ax, by - ay
+        length = math.hypot(ex, ey)
+        cross = (ex * (y - ay) - ey * (x - ax)) / length
+        s = cross > 0
+        if sign is None:
+            sign = s
+        elif s != sign:
+            inside = False
+        t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (length * length)))
+        best = min(best, math.hypot(x - (ax + ex * t), y - (ay + ey * t)))
+    return -best if inside else best
+
+
+def gem(name, size):
+    """A faceted gem: a cut top over a pointed bottom, shaded per facet."""
+    c = size / 2.0
+    top, girdle, bottom = size * 0.2, size * 0.42, size * 0.88
+    left, right = size * 0.1, size * 0.9
+    crown = [(size * 0.3, top), (size * 0.7, top), (right, girdle), (left, girdle)]
+    pavilion = [(left, girdle), (right, girdle), (c, bottom)]
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            x, y = px + 0.5, py + 0.5
+            a = max(coverage(polygon_distance(x, y, crown)), coverage(polygon_distance(x, y, pavilion)))
+            if y < girdle:
+                v = 0.55 + 0.45 * (1.0 - abs(x - c) / (c * 0.8))
+            else:
+                v = 0.35 + 0.5 * (1.0 if x < c else 0.6)
+            shine = 1.0 if math.hypot(x - size * 0.38, y - size * 0.3) < size * 0.06 else 0.0
+            g = min(1.0, v + shine)
+            row.append((int(60 * g + 40 * shine), int(200 * g), int(255 * min(1.0, g + 0.2)), int(a * 255)))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def coin(name, size):
+    """A gold coin with a rim and a star stamped in the middle."""
+    c = size / 2.0
+    r = size * 0.44
+    star = star_points(c, c, r * 0.55, r * 0.24)
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            x, y = px + 0.5, py + 0.5
+            d = math.hypot(x - c, y - c)
+            a = coverage(d - r)
+            rim = d > r * 0.8
+            on_star = star_distance(x, y, star) < 0
+            base = (255, 196, 40) if not rim else (230, 150, 20)
+            if on_star:
+                base = (255, 235, 120)
+            row.append(base + (int(a * 255),))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def star_points(cx, cy, outer, inner):
+    pts = []
+    for i in range(10):
+        ang = -math.pi / 2 + i * math.pi / 5
+        rad = outer if i % 2 == 0 else inner
+        pts.append((cx + rad * math.cos(ang), cy + rad * math.sin(ang)))
+    return pts
+
+
+def star_distance(x, y, pts):
+    """Inside test for the star (a union of its five kite-shaped points and the centre)."""
+    n = len(pts)
+    cx = sum(p[0] for p in pts) / n
+    cy = sum(p[1] for p in pts) / n
+    best = float("inf")
+    for i in range(0, n, 2):
+        kite = [pts[i - 1], pts[i], pts[(i + 1) % n], (cx, cy)]
+        best = min(best, polygon_distance(x, y, kite))
+    return best
+
+
+def star(name, size):
+    c = size / 2.0
+    pts = star_points(c, c * 1.04, size * 0.47, size * 0.2)
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            a = coverage(star_distance(px + 0.5, py + 0.5, pts))
+            row.append((255, 255, 255, int(a * 255)))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def key(name, size):
+    """A golden key: a round bow with a hole, a shaft and two teeth."""
+    rows = []
+    bow_c, bow_r, hole_r = (size * 0.3, size * 0.32), size * 0.2, size * 0.08
+    for py in range(size):
+        row = []
+        for px in range(size):
+            x, y = px + 0.5, py + 0.5
+            d_bow = math.hypot(x - bow_c[0], y - bow_c[1])
+            ring = max(d_bow - bow_r, hole_r - d_bow)
+            shaft = polygon_distance(x, y, [(size * 0.42, size * 0.44), (size * 0.9, size * 0.88),
+                                            (size * 0.84, size * 0.94), (size * 0.36, size * 0.5)])
+            tooth1 = polygon_distance(x, y, [(size * 0.7, size * 0.74), (size * 0.78, size * 0.66),
+                                             (size * 0.86, size * 0.74), (size * 0.78, size * 0.82)])
+            tooth2 = polygon_distance(x, y, [(size * 0.56, size * 0.6), (size * 0.64, size * 0.52),
+                                             (size * 0.72, size * 0.6), (size * 0.64, size * 0.68)])
+            a = max(coverage(ring), coverage(shaft), coverage(tooth1), coverage(tooth2))
+            row.append((250, 200, 60, int(a * 255)))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
 def gradient(name, top, bottom, height=256):
     rows = []
     for py in range(height):
@@ -116,6 +245,10 @@ def main():
     circle("ring", 128, ring=14)
     ball("ball_icon", 192)
     gradient("sky_gradient", (84, 160, 255), (140, 90, 230))
+    gem("gem_icon", 128)
+    coin("coin_icon", 128)
+    key("key_icon", 128)
+    star("star_icon", 96)
 
 
 if __name__ == "__main__":

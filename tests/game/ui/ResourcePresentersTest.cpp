@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "UiFixture.h"
 #include "framework/FrameworkModule.h"
+#include "game/GameModule.h"
+#include "platform/prefab/Prefab.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "services/profile/Profile.h"
 
@@ -104,6 +108,30 @@ TEST_F(ResourcePresentersTest, TheClaimSequenceEndsAfterItsStepsOnEveryShownInst
   EXPECT_EQ(completed, 0);  // 0.1 s, four steps of 0.1 s, then 0.5 s
   StepSeconds(0.2);
   EXPECT_EQ(completed, 2);
+}
+
+TEST_F(ResourcePresentersTest, TheCounterWidgetsCarryTheirPresenterWiredUp) {
+  Kel::RegisterModule();
+  KelTest::LogCapture log;
+  for (const char* name : {"GemCounter", "CoinCounter", "KeyCounter", "ScoreCounter"}) {
+    SCOPED_TRACE(name);
+    auto prefab = Platform::Resources::Load<Platform::Prefab>(std::string("Widgets/") + name);
+    ASSERT_NE(prefab, nullptr);
+    GameObject* widget = Platform::Instantiate(prefab, &canvas().transform());
+    ASSERT_NE(widget, nullptr);
+    auto* gems = widget->GetComponent<UiGemsPresenter>();
+    auto* coins = widget->GetComponent<UiCoinsPresenter>();
+    auto* keys = widget->GetComponent<UiKeysPresenter>();
+    auto* scores = widget->GetComponent<UiScoresPresenter>();
+    const int kinds =
+        (gems != nullptr) + (coins != nullptr) + (keys != nullptr) + (scores != nullptr);
+    EXPECT_EQ(kinds, 1);
+  }
+  Frame(2);
+  EXPECT_EQ(UiGemsPresenter::visibleCount(), 1u);
+  EXPECT_EQ(UiScoresPresenter::visibleCount(), 1u);
+  for (const auto& problem : log.Problems())
+    ADD_FAILURE() << problem;
 }
 
 TEST_F(ResourcePresentersTest, TheDefaultFormatRoundsHalvesToEven) {
