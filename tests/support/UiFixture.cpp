@@ -10,6 +10,15 @@
 namespace KelTest {
 
 UiFixture::UiFixture() {
+  BuildUi();
+}
+
+void UiFixture::RestartUi(Platform::EngineOptions options) {
+  Restart(std::move(options));
+  BuildUi();
+}
+
+void UiFixture::BuildUi() {
   Platform::Screen::Set(540, 960, 160.0f);
   Platform::GameObject& root = Platform::GameObject::CreateUI("Canvas");
   canvas_ = &root.AddComponent<Platform::Canvas>();

@@ -17,8 +17,11 @@ class UiFixture : public SceneFixture {
   void PressBack();
   /// Runs frames, reading input first as the loop does.
   void Frame(int frames = 1) { Step(frames); }
+  /// A new engine with other options, and a new canvas and event system in it.
+  void RestartUi(Platform::EngineOptions options);
 
  private:
+  void BuildUi();
   Platform::Canvas* canvas_ = nullptr;
 };
 
