@@ -1,0 +1,27 @@
+#include "game/modes/CampainLogic.h"
+
+#include "game/config/PlayInfo.h"
+#include "game/gameplay/Playground.h"
+#include "game/modes/LevelSetup.h"
+#include "game/profile/Profile.h"
+
+namespace Kel {
+
+void CampainLogic::ResetGame() {
+  Info::Player human;
+  human.ballId = Profile::BallId();
+  human.characterId = Profile::CharacterId();
+  human.trampolineId = Profile::TrampolineId();
+  LevelSetup::Campaign(Profile::Level(), human);
+  PlayInfo::stats().startGems = Profile::Gems();
+  Playground::Instance().Load();
+}
+
+void CampainLogic::GoNextLevel() {
+  const int level = Profile::Level() + 1;
+  Profile::SetLevel(level);
+  if ((level - 1) % 3 == 0)
+    Profile::SetCampaignRewardCollected(false);
+}
+
+}  // namespace Kel
