@@ -60,18 +60,11 @@ void UiParticleRenderer::Add(float lifetime, float size, float rotation, Platfor
 
 void UiParticleRenderer::Add(float lifetime, float size, float rotation, Platform::Color color,
                              glm::vec3 startPoint, glm::vec3 velocity, glm::vec3 endPoint) {
-  Particle p;
-  p.lifetime = lifetime;
-  p.size = size;
-  p.roation = rotation;
-  p.color = color;
+  Add(lifetime, size, rotation, color, startPoint, velocity);
+  Particle& p = particles.back();
   p.startPoint = startPoint;
   p.endPoint = endPoint;
-  p.position = startPoint;
-  p.startSpeed = velocity;
-  p.noise = FreshNoise();
   p.movementMode = MovementMode::GotoEnd;
-  particles.push_back(p);
 }
 
 void UiParticleRenderer::Clear() {

@@ -1,8 +1,8 @@
-#include <charconv>
 #include <exception>
 
 #include "services/analytics/Analytics.h"
 
+#include "framework/core/CommonEx.h"
 #include "platform/engine/Engine.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/time/Time.h"
@@ -19,17 +19,6 @@ struct RemoteState {
 
 RemoteState& Remote() {
   return Platform::EngineState<RemoteState>();
-}
-
-/// The whole text as one number of type T, "." for a decimal point whatever the locale.
-template <class T>
-std::optional<T> Parse(const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end)
-    return std::nullopt;
-  return value;
 }
 
 std::optional<std::string> Ask(const std::string& key, const std::string& defaultText) {
@@ -61,14 +50,14 @@ int32_t Analytics::RemoteConfig::Get(const std::string& key, int32_t defaultValu
   const std::string text = std::to_string(defaultValue);
   Platform::Log::Info(std::string(logName) + " GetRemoteConfigValue " + key + " : " + text);
   const auto answer = Ask(key, text);
-  return answer ? Parse<int32_t>(*answer).value_or(defaultValue) : defaultValue;
+  return answer ? Corvix::CommonEx::ToInt(*answer, defaultValue) : defaultValue;
 }
 
 float Analytics::RemoteConfig::Get(const std::string& key, float defaultValue) {
   const std::string text = Jsoner::Number(defaultValue);
   Platform::Log::Info(std::string(logName) + " GetRemoteConfigValue " + key + " : " + text);
   const auto answer = Ask(key, text);
-  return answer ? Parse<float>(*answer).value_or(defaultValue) : defaultValue;
+  return answer ? Corvix::CommonEx::ToFloat(*answer, defaultValue) : defaultValue;
 }
 
 void Analytics::RemoteConfig::WaitAndFetchRemoteConfig(float delay) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 
+#include "framework/core/CommonEx.h"
 #include "framework/storage/LocalStorage.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -40,16 +41,6 @@ Profile::KeyValue* FindValue(const std::string& key) {
       return &pair;
   }
   return nullptr;
-}
-
-template <class T>
-std::optional<T> ParseNumber(const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end)
-    return std::nullopt;
-  return value;
 }
 
 void Earn(Corvix::CryptoInt& counter, const char* currency, int value, const std::string& place,
@@ -179,7 +170,7 @@ void Profile::SetInt(const std::string& key, int value) {
 
 int Profile::GetInt(const std::string& key, int defaultValue) {
   const KeyValue* pair = FindValue(key);
-  return pair ? ParseNumber<int>(pair->v).value_or(defaultValue) : defaultValue;
+  return pair ? Corvix::CommonEx::ToInt(pair->v, defaultValue) : defaultValue;
 }
 
 void Profile::SetFloat(const std::string& key, float value) {
@@ -191,7 +182,7 @@ void Profile::SetFloat(const std::string& key, float value) {
 
 float Profile::GetFloat(const std::string& key, float defaultValue) {
   const KeyValue* pair = FindValue(key);
-  return pair ? ParseNumber<float>(pair->v).value_or(defaultValue) : defaultValue;
+  return pair ? Corvix::CommonEx::ToFloat(pair->v, defaultValue) : defaultValue;
 }
 
 void Profile::EarnGems(int value, const std::string& place, const std::string& item) {
