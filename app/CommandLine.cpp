@@ -28,10 +28,10 @@ std::string Usage() {
          "  --resources DIR     load the game's resources from DIR\n"
          "  --size WxH          window size (default 540x960, portrait)\n"
          "  --screenshot FILE   save a PNG of the last frame before exit\n"
-         "  --level N           play campaign level N (from 1) at once; click, touch or Space\n"
-         "                      throws; the run ends when the level does\n"
-         "  --autotap           with --level: a scripted player throws; headless runs print\n"
-         "                      the result and the time taken in game seconds\n"
+         "  --level N           go on with the campaign from level N (saved as the progress)\n"
+         "  --autoplay N        a scripted player plays N levels through the menus, prints a\n"
+         "                      line per level and a summary, then the run ends\n"
+         "  --autoplay-ads      with --autoplay: the scripted player watches the offered ads\n"
          "  --services FILE     how the desktop stand-in of the phone's services behaves (ads,\n"
          "                      remote values, purchases); see docs/services-sdk.md\n";
 }
@@ -146,8 +146,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
       }
       o.level = level;
-    } else if (arg == "--autotap") {
-      if (!flag(o.autotap))
+    } else if (arg == "--autoplay") {
+      if (!value(text))
+        return result;
+      int levels = 0;
+      if (!ParseNumber(text, levels) || levels < 1) {
+        result.error = "--autoplay needs a number of levels from 1, not \"" + text + "\"";
+        return result;
+      }
+      o.autoplay = levels;
+    } else if (arg == "--autoplay-ads") {
+      if (!flag(o.autoplayAds))
         return result;
     } else if (arg == "--services") {
       if (!value(o.servicesFile))
@@ -161,8 +170,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (o.autotap && !o.level)
-    result.error = "--autotap needs --level";
+  if (o.autoplayAds && !o.autoplay)
+    result.error = "--autoplay-ads needs --autoplay";
   return result;
 }
 

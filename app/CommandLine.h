@@ -22,10 +22,12 @@ struct Options {
   int height = 960;
   /// A PNG of the last frame is written here before exit.
   std::string screenshot;
-  /// Plays campaign level N at once instead of the start-up menus.
+  /// The campaign goes on from level N (saved as the player's progress).
   std::optional<int> level;
-  /// With a level: a scripted player times every throw.
-  bool autotap = false;
+  /// A scripted person plays this many campaign levels through the screens, then the run ends.
+  std::optional<int> autoplay;
+  /// With autoplay: the scripted person watches the offered rewarded ads.
+  bool autoplayAds = false;
   /// Settings of the desktop services stand-in (ads, remote values, purchases).
   std::string servicesFile;
 };

@@ -1,15 +1,17 @@
-// kel: the game, in a window or headless. Until the game has its menus, a run plays the start-up
-// sequence behind the loading cover and says so; a headless run then ends.
+// kel: the game, in a window or headless. The first scene's Game component opens the main menu
+// once loading completes; a scripted player can play levels through the menus (--autoplay).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
-#include "app/QuickPlay.h"
 #include "framework/FrameworkModule.h"
 #include "framework/core/Core.h"
+#include "framework/screens/GameManager.h"
 #include "game/GameModule.h"
+#include "game/profile/Profile.h"
 #include "platform/device/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -81,32 +83,35 @@ int main(int argc, char** argv) {
 
   Platform::Engine engine(engineOptions);
   engine.Boot(kFirstScene);
-  Platform::Ref<App::QuickPlay> quickPlay;
-  int exitCode = 0;
-  Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options, &quickPlay, &exitCode] {
-    if (options.level) {
-      auto& play = Platform::GameObject::Create("QuickPlay").AddComponent<App::QuickPlay>();
-      quickPlay = &play;
-      if (!play.Begin(*options.level, options.autotap)) {
-        exitCode = 1;
-        engine.RequestQuit();
-      }
+  Platform::Ref<App::AutoPlayer> autoPlayer;
+  // After the Game component's own handler, which has opened the main menu; the menu starts on
+  // the next frame and reads the level then.
+  Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options, &autoPlayer] {
+    if (options.level)
+      Kel::Profile::SetLevel(*options.level);
+    if (options.autoplay) {
+      auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<App::AutoPlayer>();
+      player.Setup(*options.autoplay, options.autoplayAds);
+      autoPlayer = &player;
       return;
     }
-    Platform::Log::Info("Start-up complete: the game has no menus yet.");
     if (options.frames || !options.headless)
       return;
-    // A headless run ends once the loading cover has gone.
+    // A plain headless run ends once the main menu is up.
     Platform::RunTask([](Platform::Engine& e) -> Platform::Task<> {
-      co_await Platform::WaitUntil([] { return Popup_Loading::instance() == nullptr; });
+      co_await Platform::WaitUntil([] {
+        return Popup_Loading::instance() == nullptr && Corvix::GameManager::CurrentState();
+      });
+      Platform::Log::Info("Main menu up at level " + std::to_string(Kel::Profile::Level()));
       e.RequestQuit();
     }(engine));
   });
   int code = engine.Run(options.frames);
-  if (quickPlay && options.headless)
-    std::printf("%s\n", quickPlay->Summary().c_str());
-  if (code == 0)
-    code = exitCode;
+  if (autoPlayer) {
+    std::printf("%s\n", autoPlayer->Summary().c_str());
+    if (code == 0 && !autoPlayer->ok())
+      code = 1;
+  }
   if (!options.screenshot.empty() && !engine.SaveScreenshot(options.screenshot))
     return 1;
   return code;

@@ -1,6 +1,7 @@
 #include "game/GameModule.h"
 
 #include "game/ads/Ad.h"
+#include "game/bootstrap/Game.h"
 #include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Ball.h"
 #include "game/gameplay/CameraDisplayScale.h"
@@ -15,6 +16,11 @@
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "game/profile/Profile.h"
+#include "game/screens/LevelEndScreens.h"
+#include "game/screens/MenuWidgets.h"
+#include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Settings.h"
+#include "game/screens/State_Main.h"
 #include "game/ui/ResourcePresenters.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
@@ -47,6 +53,16 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiKeysPresenter>("UiKeysPresenter");
   Platform::ComponentRegistry::Register<UiScoresPresenter>("UiScoresPresenter");
   Platform::ComponentRegistry::Register<UiParticleResourcePresenter>("UiParticleResourcePresenter");
+  Platform::ComponentRegistry::Register<Corvix::Game>("Corvix.Game");
+  Platform::ComponentRegistry::Register<State_Main>("State_Main");
+  Platform::ComponentRegistry::Register<State_Playing>("State_Playing");
+  Platform::ComponentRegistry::Register<Popup_Pause>("Popup_Pause");
+  Platform::ComponentRegistry::Register<Popup_Settings>("Popup_Settings");
+  Platform::ComponentRegistry::Register<State_Win>("State_Win");
+  Platform::ComponentRegistry::Register<State_Lose>("State_Lose");
+  Platform::ComponentRegistry::Register<UiCampaignLevelRoad>("UiCampaignLevelRoad");
+  Platform::ComponentRegistry::Register<UiLuckySpinLock>("UiLuckySpinLock");
+  Platform::ComponentRegistry::Register<UiInstagramButton>("UiInstagramButton");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
                               [] { Profile::Initialize(); });
 }

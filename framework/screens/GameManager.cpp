@@ -90,6 +90,11 @@ Platform::GameObject* GameManager::OpenPopupNamed(const std::string& className) 
   return OpenPopupFrom(prefab);
 }
 
+GameState* GameManager::OpenPopupByName(const std::string& className) {
+  Platform::GameObject* object = OpenPopupNamed(className);
+  return object ? object->GetComponent<GameState>() : nullptr;
+}
+
 Platform::GameObject* GameManager::OpenPopupFrom(
     const std::shared_ptr<const Platform::Prefab>& screenTemplate) {
   if (!screenTemplate)

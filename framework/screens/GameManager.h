@@ -44,6 +44,10 @@ class GameManager : public Base {
     return object ? object->GetComponent<T>() : nullptr;
   }
 
+  /// Opens a popup by its class name, for screens whose class another part of the game owns;
+  /// none when there is no template.
+  static GameState* OpenPopupByName(const std::string& className);
+
   /// Closes that popup if it is open.
   static bool ClosePopup(GameState* popup);
   /// Closes the top popup, or all of them; returns how many remain.

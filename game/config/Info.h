@@ -35,6 +35,18 @@ struct Level {
   KEL_FIELDS(mode, number, theme, segments, BasketCounts, Jump, BallVelocity)
 
   bool IsChallenging() const { return mode == Mode::Challenging; }
+  /// "Campaign", "Bonus" or "Challenging", as analytics reports the mode.
+  static const char* ModeName(Mode mode) {
+    switch (mode) {
+      case Mode::Bonus:
+        return "Bonus";
+      case Mode::Challenging:
+        return "Challenging";
+      case Mode::Campaign:
+        break;
+    }
+    return "Campaign";
+  }
 };
 
 /// One racer. Id 0 is the human player; 1 and up are driven by the computer.

@@ -1,6 +1,5 @@
 #include "game/modes/CampainLogic.h"
 
-#include "game/config/PlayInfo.h"
 #include "game/gameplay/Playground.h"
 #include "game/modes/LevelSetup.h"
 #include "game/profile/Profile.h"

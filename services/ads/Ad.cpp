@@ -127,6 +127,10 @@ void Ad::ShowRewarded(const Place& place, std::function<void(bool)> callback) {
   });
 }
 
+bool Ad::Showing() {
+  return static_cast<bool>(Sablefin::Proxy::Events::OnAdClosed());
+}
+
 void Ad::ShowInterstitial(const Place& place, std::function<void()> callback) {
   if (place.type != Type::Interstitial) {
     Platform::Log::Error("Type mismatch on Ad.ShowInterstitial(" + place.name + ")!");

@@ -45,6 +45,8 @@ class Ad {
   static bool IsOnline();
 
   static bool IsLoaded(Type type);
+  /// An interstitial or rewarded ad is on screen: its closing answer has not come yet.
+  static bool Showing();
   /// The callback gets true only when the reward was earned; false also opens a "no ad" popup.
   static void ShowRewarded(const Place& place, std::function<void(bool)> callback);
   /// The callback runs once the advertisement is over or was not shown.

@@ -1,0 +1,209 @@
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "framework/screens/GameManager.h"
+#include "game/ads/Ad.h"
+#include "game/config/PlayInfo.h"
+#include "game/gameplay/AutoTapper.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
+#include "game/screens/LevelEndScreens.h"
+#include "game/screens/PlayingScreens.h"
+#include "game/screens/State_Main.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Selectable.h"
+#include "platform/window/Screen.h"
+#include "services/profile/Profile.h"
+
+namespace App {
+
+void AutoPlayer::Setup(int levels, bool watchAds) {
+  target_ = levels;
+  watchAds_ = watchAds;
+}
+
+float AutoPlayer::Look() const {
+  return Platform::Random::Range(kLookMin, kLookMax);
+}
+
+bool AutoPlayer::Tap(const Platform::GameObject* element) {
+  if (element == nullptr || !element->activeInHierarchy() || element->rectTransform() == nullptr)
+    return false;
+  const Platform::Rect r = Platform::RectTransformUtility::ScreenRect(*element->rectTransform());
+  Platform::Input::InjectTap(r.center());
+  ++taps_;
+  return true;
+}
+
+void AutoPlayer::Update() {
+  if (done_)
+    return;
+  const float now = Platform::Time::time();
+  Corvix::GameState* state = Corvix::GameManager::CurrentState();
+  if (state != screen_)
+    OnScreen(state, now);
+  if (state == nullptr)
+    return;
+  if (now - screenSince_ > (playing_ ? kLevelGiveUp : kScreenGiveUp)) {
+    Platform::Log::Error(std::string("[AutoPlay] stuck on ") + state->ClassName());
+    Finish(false);
+    return;
+  }
+  // A person waits for popups and ads over the screen to go.
+  if (Corvix::GameManager::CurrentPopup() != nullptr || Infrastructure::Ad::Showing())
+    return;
+  if (dynamic_cast<State_Playing*>(state))
+    Play(now);
+  else if (dynamic_cast<State_Main*>(state))
+    OnMenu(now);
+  else if (dynamic_cast<State_Win*>(state))
+    OnWin(now);
+  else if (dynamic_cast<State_Lose*>(state))
+    OnLose(now);
+}
+
+void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
+  screen_ = screen;
+  screenSince_ = now;
+  lookUntil_ = now + Look();
+  taps_ = 0;
+  if (screen == nullptr)
+    return;
+  if (dynamic_cast<State_Playing*>(screen)) {
+    playing_ = true;
+    levelStart_ = now;
+    sawChance_ = false;
+    tapAt_ = -1.0f;
+    Level level;
+    level.number = Kel::PlayInfo::level().number;
+    levels_.push_back(level);
+    reported_ = false;
+    return;
+  }
+  if (playing_ && !levels_.empty()) {
+    // The level ended: the first screen after it says how.
+    Level& level = levels_.back();
+    level.won = dynamic_cast<State_Win*>(screen) != nullptr;
+    level.seconds = now - levelStart_;
+  }
+  playing_ = false;
+  if (dynamic_cast<State_Main*>(screen) && !reported_ && !levels_.empty()) {
+    // Back at the menu the level's gems are in.
+    Level& level = levels_.back();
+    level.gemsAfter = Infrastructure::Profile::Gems();
+    reported_ = true;
+    std::printf("%s\n", Line(level).c_str());
+    std::fflush(stdout);
+    Platform::Log::Info("[AutoPlay] " + Line(level));
+  }
+}
+
+void AutoPlayer::OnMenu(float now) {
+  if (static_cast<int>(levels_.size()) >= target_) {
+    Finish(true);
+    return;
+  }
+  auto* menu = static_cast<State_Main*>(Corvix::GameManager::CurrentState());
+  if (taps_ > 0 || now < lookUntil_ || !menu->startButton)
+    return;
+  Tap(&menu->startButton->gameObject());
+}
+
+void AutoPlayer::Play(float now) {
+  Player* hero = Playground::player();
+  if (hero == nullptr || hero->ball() == nullptr)
+    return;
+  if (hero->State() != Player::StateMode::Playing && hero->State() != Player::StateMode::Flying)
+    return;
+  if (tapAt_ >= 0.0f) {
+    if (now >= tapAt_) {
+      tapAt_ = -1.0f;
+      // Anywhere on the playing screen away from its buttons throws.
+      Platform::Input::InjectTap(
+          {Platform::Screen::width() * 0.5f, Platform::Screen::height() * 0.45f});
+      ++levels_.back().throws;
+    }
+    return;
+  }
+  const glm::vec2 v = Kel::PlayInfo::level().BallVelocity;
+  const bool chance = AutoTapper::WouldScore(hero->ball()->position(), glm::vec3(0.0f, v.y, v.x));
+  if (chance && !sawChance_) {
+    std::normal_distribution<float> lag(kReactionMean, kReactionSpread);
+    tapAt_ = now + std::clamp(lag(Platform::Random::engine()), 0.0f, kReactionMax);
+  }
+  sawChance_ = chance;
+}
+
+void AutoPlayer::OnWin(float now) {
+  auto* win = static_cast<State_Win*>(Corvix::GameManager::CurrentState());
+  // The screen shows itself after two seconds and the level-end ad follows two seconds later.
+  if (now < lookUntil_ + 4.0f)
+    return;
+  if (taps_ == 0) {
+    if (watchAds_ && win->adButton && win->adButton->watchAdButton)
+      Tap(&win->adButton->watchAdButton->gameObject());
+    else if (win->noButton)
+      Tap(&win->noButton->gameObject());
+    return;
+  }
+  // After the ad paid, the next button takes the player on.
+  if (taps_ == 1 && watchAds_ && win->nextButton &&
+      win->nextButton->gameObject().activeInHierarchy())
+    Tap(&win->nextButton->gameObject());
+}
+
+void AutoPlayer::OnLose(float now) {
+  auto* lose = static_cast<State_Lose*>(Corvix::GameManager::CurrentState());
+  if (taps_ > 0 || now < lookUntil_ + 4.0f)
+    return;
+  if (watchAds_ && lose->adButton && lose->adButton->watchAdButton)
+    Tap(&lose->adButton->watchAdButton->gameObject());
+  else if (lose->tryAgainButton)
+    Tap(&lose->tryAgainButton->gameObject());
+}
+
+std::string AutoPlayer::Line(const Level& level) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Level %d: %s in %.1f game seconds, %d throws, %d gems",
+                level.number, level.won ? "won" : "lost", static_cast<double>(level.seconds),
+                level.throws, level.gemsAfter);
+  return text;
+}
+
+std::string AutoPlayer::Summary() const {
+  int won = 0;
+  int throws = 0;
+  float seconds = 0.0f;
+  for (const Level& level : levels_) {
+    won += level.won ? 1 : 0;
+    throws += level.throws;
+    seconds += level.seconds;
+  }
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Autoplay: %zu levels, %d won, %zu lost, %.1f game seconds, %d throws, %d gems%s",
+                levels_.size(), won, levels_.size() - static_cast<size_t>(won),
+                static_cast<double>(seconds), throws, Infrastructure::Profile::Gems(),
+                ok_ ? "" : " (given up)");
+  return text;
+}
+
+void AutoPlayer::Finish(bool ok) {
+  done_ = true;
+  ok_ = ok;
+  Platform::Log::Info("[AutoPlay] " + Summary());
+  if (Platform::Engine* engine = Platform::Engine::Current())
+    engine->RequestQuit();
+}
+
+}  // namespace App

@@ -1,0 +1,88 @@
+// `kel --autoplay N`: a scripted person plays N campaign levels through the real screens. It
+// taps the start button where it is drawn, throws when a throw would reach the basket (a moment
+// late, as a person is), and taps through the win and lose screens, declining ads unless told
+// to watch them. It reports a line per level and a summary, then ends the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/serialize/Fields.h"
+
+namespace Corvix {
+class GameState;
+}
+namespace Platform {
+class GameObject;
+}
+
+namespace App {
+
+class AutoPlayer : public Platform::Component {
+ public:
+  KEL_NO_FIELDS
+
+  /// A person's lag between seeing the moment and the tap landing, drawn per throw.
+  static constexpr float kReactionMean = 0.06f;
+  static constexpr float kReactionSpread = 0.03f;
+  static constexpr float kReactionMax = 0.15f;
+  /// How long a person looks at a screen before tapping, drawn per screen.
+  static constexpr float kLookMin = 0.6f;
+  static constexpr float kLookMax = 1.4f;
+  /// A level or a screen taking longer than this is given up (a headless guard).
+  static constexpr float kLevelGiveUp = 900.0f;
+  static constexpr float kScreenGiveUp = 120.0f;
+
+  struct Level {
+    int number = 0;
+    bool won = false;
+    float seconds = 0.0f;
+    int throws = 0;
+    int gemsAfter = 0;
+  };
+
+  void Setup(int levels, bool watchAds);
+  const std::vector<Level>& levels() const { return levels_; }
+  /// False when the run was given up.
+  bool ok() const { return ok_; }
+  /// "Level 3: won in 15.9 game seconds, 9 throws, 120 gems"
+  static std::string Line(const Level& level);
+  std::string Summary() const;
+
+  // After the racers have moved this frame.
+  int ExecutionOrder() const override { return 100; }
+
+ protected:
+  void Update() override;
+
+ private:
+  void OnScreen(Corvix::GameState* screen, float now);
+  void Play(float now);
+  void OnMenu(float now);
+  void OnWin(float now);
+  void OnLose(float now);
+  bool Tap(const Platform::GameObject* element);
+  void Finish(bool ok);
+  float Look() const;
+
+  int target_ = 0;
+  bool watchAds_ = false;
+  bool ok_ = true;
+  bool done_ = false;
+  std::vector<Level> levels_;
+
+  const Corvix::GameState* screen_ = nullptr;
+  float screenSince_ = 0.0f;
+  float lookUntil_ = 0.0f;
+  int taps_ = 0;  // taps made on this screen
+
+  // The level being played.
+  bool playing_ = false;
+  bool reported_ = true;
+  float levelStart_ = 0.0f;
+  bool sawChance_ = false;
+  float tapAt_ = -1.0f;
+};
+
+}  // namespace App

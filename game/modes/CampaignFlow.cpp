@@ -1,0 +1,75 @@
+// The campaign's way through the screens: the playing screen and the four mode handlers it
+// calls when the player pauses, or the level is lost or won.
+#include "framework/screens/GameManager.h"
+#include "game/config/Config.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
+#include "game/modes/CampainLogic.h"
+#include "game/screens/LevelEndScreens.h"
+#include "game/screens/PlayingScreens.h"
+#include "game/screens/State_Main.h"
+#include "services/profile/Profile.h"
+
+namespace Kel {
+
+void CampainLogic::StartGame() {
+  PlayInfo::onLeave() = OnLeave;
+  PlayInfo::onLosing() = OnLosing;
+  PlayInfo::onLosed() = OnLosed;
+  PlayInfo::onWin() = OnWin;
+  if (State_Playing* playing = Corvix::GameManager::OpenState<State_Playing>()) {
+    playing->SetOnStart([] {
+      if (Player* hero = Playground::player())
+        hero->ShootBall();
+    });
+  }
+}
+
+void CampainLogic::OnLeave(PlayInfo::BoolCallback exitPlaying) {
+  for (const auto& racer : Playground::players()) {
+    if (racer)
+      racer->PausePlaying();
+  }
+  Popup_Pause* pause = Corvix::GameManager::OpenPopup<Popup_Pause>();
+  if (pause == nullptr) {
+    // Without the popup nothing could resume the racers.
+    for (const auto& racer : Playground::players()) {
+      if (racer)
+        racer->ContinuePlaying();
+    }
+    return;
+  }
+  pause->Setup([exitPlaying](bool goHome) {
+    for (const auto& racer : Playground::players()) {
+      if (racer)
+        racer->ContinuePlaying();
+    }
+    if (exitPlaying)
+      exitPlaying(goHome);
+  });
+}
+
+void CampainLogic::OnLosing(PlayInfo::BoolCallback) {}
+
+void CampainLogic::OnLosed(PlayInfo::BoolCallback) {
+  State_Lose* lose = Corvix::GameManager::OpenState<State_Lose>();
+  if (lose == nullptr)
+    return;
+  lose->Setup([](bool isSkip) {
+    if (isSkip)
+      GoNextLevel();
+    Corvix::GameManager::OpenState<State_Main>(true);
+  });
+}
+
+void CampainLogic::OnWin(PlayInfo::Callback) {
+  Infrastructure::Profile::EarnGems(PlayInfo::stats().grabbedGems, "level", "win");
+  GoNextLevel();
+  State_Win* win = Corvix::GameManager::OpenState<State_Win>();
+  if (win == nullptr)
+    return;
+  win->Setup([] { Corvix::GameManager::OpenState<State_Main>(true); },
+             Config::Rewards().winRewardGem);
+}
+
+}  // namespace Kel

@@ -1,0 +1,150 @@
+#include "game/screens/PlayingScreens.h"
+
+#include "framework/screens/GameManager.h"
+#include "framework/screens/UiShowHide.h"
+#include "game/config/PlayInfo.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Selectable.h"
+#include "services/analytics/Analytics.h"
+
+namespace {
+
+using Analytics = Infrastructure::Analytics;
+
+Analytics::Params LevelParams() {
+  const Kel::Info::Level& level = Kel::PlayInfo::level();
+  return {std::string("level_number"), static_cast<int32_t>(level.number),
+          std::string("level_type"), std::string(Kel::Info::Level::ModeName(level.mode))};
+}
+
+}  // namespace
+
+// --- State_Playing ---------------------------------------------------------------------------
+
+State_Playing* State_Playing::SetOnStart(std::function<void()> onStart) {
+  onStart_ = std::move(onStart);
+  return this;
+}
+
+void State_Playing::Start() {
+  // A playing screen brought back by a back step that is being closed again in the same frame
+  // (the lose screen's try again) must not start the level behind the menu.
+  if (Corvix::GameManager::CurrentState() != this)
+    return;
+  Analytics::Level::Start(Analytics::Default, LevelParams());
+  if (pauseButton)
+    pauseButton->onClick.Subscribe([this] { Back(); });
+  Platform::Ref<State_Playing> self(this);
+  for (const Platform::Ref<Player>& racer : Playground::players()) {
+    if (!racer)
+      continue;
+    Platform::Ref<Player> who = racer;
+    racer->OnStateChanged.Subscribe([self, who](Player::StateMode state) {
+      if (self && who)
+        self->OnRacerState(*who, static_cast<int>(state));
+    });
+  }
+  Corvix::UiShowHide::ShowAll(gameObject());
+  Playground::Play();
+  if (onStart_)
+    onStart_();
+}
+
+void State_Playing::OnRacerState(Player& racer, int state) {
+  const auto mode = static_cast<Player::StateMode>(state);
+  if (mode == Player::StateMode::Finishing) {
+    if (finished_)
+      return;
+    finished_ = true;
+    for (const Platform::Ref<Player>& other : Playground::players()) {
+      if (other && other.get() != &racer)
+        other->Finished();
+    }
+    GameFinished(&racer == Playground::player());
+    return;
+  }
+  if (mode == Player::StateMode::Losing && Kel::PlayInfo::level().IsChallenging()) {
+    Platform::Ref<Player> who(&racer);
+    Platform::Ref<State_Playing> self(this);
+    const Kel::PlayInfo::BoolHook hook = Kel::PlayInfo::onLosing();
+    if (hook) {
+      hook([self, who](bool keepMoving) {
+        if (keepMoving) {
+          if (who)
+            who->Play();
+        } else if (self) {
+          self->GameFinished(false);
+        }
+      });
+    }
+  }
+}
+
+void State_Playing::GameFinished(bool winner) {
+  Analytics::Params params = LevelParams();
+  params.emplace_back(std::string("result"));
+  params.emplace_back(std::string(winner ? "win" : "lose"));
+  Analytics::Level::End(Analytics::Default, params);
+  Platform::Ref<State_Playing> self(this);
+  if (winner) {
+    const Kel::PlayInfo::Hook hook = Kel::PlayInfo::onWin();
+    if (hook)
+      hook([self] { Corvix::GameManager::Back(self.get()); });
+  } else {
+    const Kel::PlayInfo::BoolHook hook = Kel::PlayInfo::onLosed();
+    if (hook)
+      hook([self](bool) { Corvix::GameManager::Back(self.get()); });
+  }
+}
+
+void State_Playing::Exit(bool leave) {
+  if (leave)
+    Corvix::GameManager::Back(this);
+}
+
+void State_Playing::Back() {
+  Platform::Ref<State_Playing> self(this);
+  const Kel::PlayInfo::BoolHook hook = Kel::PlayInfo::onLeave();
+  if (hook) {
+    hook([self](bool leave) {
+      if (self)
+        self->Exit(leave);
+    });
+  }
+}
+
+void State_Playing::OnPointerDown(Platform::PointerEventData&) {
+  if (Player* hero = Playground::player())
+    hero->ShootBall();
+}
+
+// --- Popup_Pause -----------------------------------------------------------------------------
+
+void Popup_Pause::Start() {
+  Corvix::UiShowHide::ShowAll(gameObject());
+}
+
+Popup_Pause* Popup_Pause::Setup(std::function<void(bool)> onClose) {
+  onClose_ = std::move(onClose);
+  if (homeButton)
+    homeButton->onClick.Subscribe([this] { Close(true); });
+  if (resumeButton)
+    resumeButton->onClick.Subscribe([this] { Close(false); });
+  return this;
+}
+
+void Popup_Pause::Close(bool goHome) {
+  // Taken first: the popup is gone before the mode's handler runs, and a second press during
+  // the hide transition does nothing.
+  std::function<void(bool)> onClose = std::move(onClose_);
+  onClose_ = nullptr;
+  Corvix::GameManager::Back(this);
+  if (onClose)
+    onClose(goHome);
+}
+
+void Popup_Pause::Back() {
+  Close(false);
+}

@@ -1,0 +1,64 @@
+// The screen of a running level and its pause popup. The playing screen turns a press anywhere
+// into a throw, sends the level's start and end events, ends the level once when the first
+// racer heads for the podium, and hands every decision to the running mode's hooks.
+#pragma once
+
+#include <functional>
+
+#include "framework/screens/GameState.h"
+#include "platform/object/Ref.h"
+#include "platform/serialize/Fields.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
+
+class Player;
+
+class State_Playing : public Corvix::GameState, public Platform::IPointerDownHandler {
+  CORVIX_SCREEN(State_Playing)
+
+ public:
+  Platform::Ref<Platform::Button> pauseButton;
+  KEL_FIELDS(pauseButton)
+
+  /// Run once right after play starts.
+  State_Playing* SetOnStart(std::function<void()> onStart);
+  /// Ends the level for every racer; `winner` when the player's racer got there first.
+  void GameFinished(bool winner);
+  /// Asks the mode to leave, as the pause button does.
+  void Back() override;
+  void OnPointerDown(Platform::PointerEventData& eventData) override;
+
+  bool finished() const { return finished_; }
+
+ protected:
+  void Start() override;
+
+ private:
+  void OnRacerState(Player& racer, int state);
+  void Exit(bool leave);
+
+  bool finished_ = false;
+  std::function<void()> onStart_;
+};
+
+class Popup_Pause : public Corvix::GameState {
+  CORVIX_SCREEN(Popup_Pause)
+
+ public:
+  Platform::Ref<Platform::Button> homeButton;
+  Platform::Ref<Platform::Button> resumeButton;
+  KEL_FIELDS(homeButton, resumeButton)
+
+  /// `onClose` is told true for home, false for resume, after the popup has closed.
+  Popup_Pause* Setup(std::function<void(bool)> onClose);
+  /// Acts as the resume button.
+  void Back() override;
+
+ protected:
+  void Start() override;
+
+ private:
+  void Close(bool goHome);
+
+  std::function<void(bool)> onClose_;
+};
