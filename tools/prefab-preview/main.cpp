@@ -2,8 +2,11 @@
 // basket or a track segment can look at it without building a level. Each --prefab places one
 // copy (at the origin, or at the position after '@'); the camera sits at --camera and looks at
 // --target under the same light and sky as the game. UI prefabs are laid on a phone-sized canvas.
+// Each --screen lays a screen template over the 3D view on one canvas set up as the game's, in
+// order (a popup after the screen it opens on), shown with its animations run to the end.
 //   kel-preview --prefab Game/Baskets/Basket_0 --prefab Game/Balls/Ball_2@2,0,0
 //               --camera 6,4,-8 --target 0,1,0 --out basket.png
+//   kel-preview --screen States/State_Main --screen States/Popup_Settings --out settings.png
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,21 +47,35 @@ bool ParseVec(const std::string& text, glm::vec3& out) {
 
 int Usage() {
   std::fputs(
-      "usage: kel-preview --prefab PATH[@x,y,z]... [--camera x,y,z] [--target x,y,z]\n"
-      "                   [--size WxH] [--frames N] [--out FILE]\n",
+      "usage: kel-preview [--prefab PATH[@x,y,z]]... [--screen PATH]... [--camera x,y,z]\n"
+      "                   [--target x,y,z] [--size WxH] [--frames N] [--out FILE]\n",
       stderr);
   return 2;
+}
+
+// The game's screen canvas (resources/Scenes/Main.scene): an overlay scaled from a 1080x1920
+// portrait reference, matching width and height halfway.
+Platform::Transform& CreateScreenCanvas() {
+  auto& canvas = Platform::GameObject::CreateUI("Canvas");
+  canvas.AddComponent<Platform::Canvas>();
+  auto& scaler = canvas.AddComponent<Platform::CanvasScaler>();
+  scaler.uiScaleMode = Platform::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler.referenceResolution = {1080.0f, 1920.0f};
+  scaler.screenMatchMode = Platform::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
+  scaler.matchWidthOrHeight = 0.5f;
+  return canvas.transform();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<Placement> placements;
+  std::vector<std::string> screens;
   glm::vec3 camera{6.0f, 4.0f, -8.0f};
   glm::vec3 target{0.0f, 1.0f, 0.0f};
   int width = 540;
   int height = 960;
-  int frames = 3;
+  int frames = -1;
   std::string out = "preview.png";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -72,6 +89,8 @@ int main(int argc, char** argv) {
       if (at != std::string::npos && !ParseVec(value.substr(at + 1), p.position))
         return Usage();
       placements.push_back(p);
+    } else if (arg == "--screen") {
+      screens.push_back(value);
     } else if (arg == "--camera") {
       if (!ParseVec(value, camera))
         return Usage();
@@ -89,8 +108,11 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (placements.empty())
+  if (placements.empty() && screens.empty())
     return Usage();
+  // Show animations take a second of real time; a screen is looked at once they have ended.
+  if (frames < 0)
+    frames = screens.empty() ? 3 : 90;
 
   Corvix::RegisterModule();
   Infrastructure::RegisterModule();
@@ -139,6 +161,19 @@ int main(int argc, char** argv) {
       copy->transform().setPosition(p.position);
     if (copy != nullptr && parent != nullptr)
       Corvix::UiShowHide::ShowAll(*copy);  // screens come in with their show animations
+  }
+  Platform::Transform* screenCanvas = nullptr;
+  for (const std::string& path : screens) {
+    auto prefab = Platform::Resources::Load<Platform::Prefab>(path);
+    if (!prefab || !prefab->root.contains("rect")) {
+      std::fprintf(stderr, "kel-preview: no UI prefab \"%s\"\n", path.c_str());
+      return 1;
+    }
+    if (screenCanvas == nullptr)
+      screenCanvas = &CreateScreenCanvas();
+    Platform::GameObject* copy = Platform::Instantiate(prefab, screenCanvas);
+    if (copy != nullptr)
+      Corvix::UiShowHide::ShowAll(*copy);
   }
   engine.Run(frames);
   return engine.SaveScreenshot(out) ? 0 : 1;

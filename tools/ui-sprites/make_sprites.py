@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the UI's base sprites (rounded panels, circles, the ball, gem, coin, key and star icons,
-gradients) as PNGs.
+gradients, the menu's gear, pause, lock, play and check marks, the settings' switch) as PNGs.
 
 The sprites are white or neutral where the UI tints them, so one sprite serves every colour.
 Run from the repository root: tools/ui-sprites/make_sprites.py; it rewrites resources/Sprites/UI.
@@ -236,6 +236,114 @@ def gradient(name, top, bottom, height=256):
     write_meta(name)
 
 
+def segment_distance(x, y, ax, ay, bx, by):
+    ex, ey = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
+    return math.hypot(x - (ax + ex * t), y - (ay + ey * t))
+
+
+def mask(name, size, distance, border=None):
+    """A white shape on clear from a signed distance function (negative inside)."""
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            a = coverage(distance(px + 0.5, py + 0.5))
+            row.append((255, 255, 255, int(a * 255)))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name, border=border)
+
+
+def gear(name, size):
+    """A settings cog: eight square teeth round a ring with a hole."""
+    c = size / 2.0
+    body, tooth_out, hole = size * 0.33, size * 0.45, size * 0.13
+
+    def distance(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        ang = math.atan2(dy, dx)
+        # Distance across the nearest tooth's centre line, in pixels along the arc.
+        step = math.pi / 4
+        off = (ang + step / 2) % step - step / 2
+        across = abs(math.sin(off) * d) - size * 0.085
+        tooth = max(across, d - tooth_out, body * 0.8 - d)
+        ring = d - body
+        return max(min(ring, tooth), hole - d)
+
+    mask(name, size, distance)
+
+
+def pause(name, size):
+    """Two rounded bars."""
+    r = size * 0.06
+
+    def bar(x, y, x0):
+        return rounded_rect_distance(x - x0, y - size * 0.18, size * 0.22, size * 0.64, r)
+
+    mask(name, size, lambda x, y: min(bar(x, y, size * 0.2), bar(x, y, size * 0.58)))
+
+
+def lock(name, size):
+    """A padlock: a rounded body, an arched shackle and a keyhole."""
+    c = size / 2.0
+    bx, by, bw, bh = size * 0.18, size * 0.44, size * 0.64, size * 0.48
+    sc_y, s_r, s_w = size * 0.42, size * 0.2, size * 0.075
+
+    def distance(x, y):
+        body = rounded_rect_distance(x - bx, y - by, bw, bh, size * 0.08)
+        d = math.hypot(x - c, y - sc_y)
+        arch = abs(d - s_r) - s_w if y < sc_y else abs(abs(x - c) - s_r) - s_w
+        if y > by + size * 0.04:
+            arch = float("inf")
+        shape = min(body, arch)
+        keyhole = min(math.hypot(x - c, y - size * 0.62) - size * 0.06,
+                      segment_distance(x, y, c, size * 0.62, c, size * 0.76) - size * 0.03)
+        return max(shape, -keyhole)
+
+    mask(name, size, distance)
+
+
+def play(name, size):
+    """A play triangle, its tip to the right."""
+    pts = [(size * 0.26, size * 0.16), (size * 0.86, size * 0.5), (size * 0.26, size * 0.84)]
+    mask(name, size, lambda x, y: polygon_distance(x, y, pts) - size * 0.03)
+
+
+def check(name, size):
+    """A thick tick."""
+    w = size * 0.085
+
+    def distance(x, y):
+        return min(segment_distance(x, y, size * 0.18, size * 0.52, size * 0.4, size * 0.74),
+                   segment_distance(x, y, size * 0.4, size * 0.74, size * 0.82, size * 0.28)) - w
+
+    mask(name, size, distance)
+
+
+def switch(name, on, width=192, height=96):
+    """An on/off switch in its own colours: a pill with the knob at the end it points to."""
+    track = (72, 199, 102) if on else (158, 153, 191)
+    r = height / 2.0
+    knob_x = width - r if on else r
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            x, y = px + 0.5, py + 0.5
+            a = coverage(rounded_rect_distance(x, y, width, height, r))
+            d = math.hypot(x - knob_x, y - r) - (r - 9)
+            k = coverage(d)
+            # A soft shadow under the knob so it reads on both tracks.
+            s = 0.25 * coverage(math.hypot(x - knob_x, y - r - 3) - (r - 8)) * (1 - k)
+            c = tuple(track[i] * (1 - k) * (1 - s) + 255 * k for i in range(3))
+            row.append(c + (int(a * 255),))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), width, height, rows)
+    write_meta(name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rounded("panel_rounded", 96, 36)
@@ -249,6 +357,13 @@ def main():
     coin("coin_icon", 128)
     key("key_icon", 128)
     star("star_icon", 96)
+    gear("gear_icon", 128)
+    pause("pause_icon", 96)
+    lock("lock_icon", 128)
+    play("play_icon", 96)
+    check("check_icon", 96)
+    switch("switch_on", True)
+    switch("switch_off", False)
 
 
 if __name__ == "__main__":
