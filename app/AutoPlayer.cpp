@@ -77,6 +77,10 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
   screenSince_ = now;
   lookUntil_ = now + Look();
   taps_ = 0;
+  // The level-end screens show themselves after two seconds and the level-end ad two more
+  // seconds later; a person waits for both.
+  if (dynamic_cast<State_Win*>(screen) || dynamic_cast<State_Lose*>(screen))
+    lookUntil_ += kLevelEndWait;
   if (screen == nullptr)
     return;
   if (dynamic_cast<State_Playing*>(screen)) {
@@ -114,9 +118,12 @@ void AutoPlayer::OnMenu(float now) {
     return;
   }
   auto* menu = static_cast<State_Main*>(Corvix::GameManager::CurrentState());
-  if (taps_ > 0 || now < lookUntil_ || !menu->startButton)
+  if (now < lookUntil_ || !menu->startButton)
     return;
-  Tap(&menu->startButton->gameObject());
+  if (taps_ > 0)
+    Platform::Log::Info("[AutoPlay] the start button did not answer; tapping again");
+  if (Tap(&menu->startButton->gameObject()))
+    lookUntil_ = now + kRetry + Look();
 }
 
 void AutoPlayer::Play(float now) {
@@ -146,29 +153,28 @@ void AutoPlayer::Play(float now) {
 
 void AutoPlayer::OnWin(float now) {
   auto* win = static_cast<State_Win*>(Corvix::GameManager::CurrentState());
-  // The screen shows itself after two seconds and the level-end ad follows two seconds later.
-  if (now < lookUntil_ + 4.0f)
+  if (now < lookUntil_)
     return;
-  if (taps_ == 0) {
-    if (watchAds_ && win->adButton && win->adButton->watchAdButton)
-      Tap(&win->adButton->watchAdButton->gameObject());
-    else if (win->noButton)
-      Tap(&win->noButton->gameObject());
+  lookUntil_ = now + kRetry + Look();
+  if (watchAds_ && taps_ == 0 && win->adButton && win->adButton->watchAdButton &&
+      Tap(&win->adButton->watchAdButton->gameObject()))
     return;
-  }
-  // After the ad paid, the next button takes the player on.
-  if (taps_ == 1 && watchAds_ && win->nextButton &&
-      win->nextButton->gameObject().activeInHierarchy())
-    Tap(&win->nextButton->gameObject());
+  // After the ad paid, the next button takes the player on; else the plain reward.
+  if (win->nextButton && Tap(&win->nextButton->gameObject()))
+    return;
+  if (win->noButton)
+    Tap(&win->noButton->gameObject());
 }
 
 void AutoPlayer::OnLose(float now) {
   auto* lose = static_cast<State_Lose*>(Corvix::GameManager::CurrentState());
-  if (taps_ > 0 || now < lookUntil_ + 4.0f)
+  if (now < lookUntil_)
     return;
-  if (watchAds_ && lose->adButton && lose->adButton->watchAdButton)
-    Tap(&lose->adButton->watchAdButton->gameObject());
-  else if (lose->tryAgainButton)
+  lookUntil_ = now + kRetry + Look();
+  if (watchAds_ && taps_ == 0 && lose->adButton && lose->adButton->watchAdButton &&
+      Tap(&lose->adButton->watchAdButton->gameObject()))
+    return;
+  if (lose->tryAgainButton)
     Tap(&lose->tryAgainButton->gameObject());
 }
 

@@ -30,6 +30,9 @@ class AutoPlayer : public Platform::Component {
   /// How long a person looks at a screen before tapping, drawn per screen.
   static constexpr float kLookMin = 0.6f;
   static constexpr float kLookMax = 1.4f;
+  /// A tap that changed nothing is tried again after this, as a person would.
+  static constexpr float kRetry = 2.0f;
+  static constexpr float kLevelEndWait = 4.5f;
   /// A level or a screen taking longer than this is given up (a headless guard).
   static constexpr float kLevelGiveUp = 900.0f;
   static constexpr float kScreenGiveUp = 120.0f;

@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
   Infrastructure::Loader::OnLoadCompleted().Subscribe([&engine, &options, &autoPlayer] {
     if (options.level)
       Kel::Profile::SetLevel(*options.level);
+    Platform::Log::Info("Start-up complete: the campaign is at level " +
+                        std::to_string(Kel::Profile::Level()));
     if (options.autoplay) {
       auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<App::AutoPlayer>();
       player.Setup(*options.autoplay, options.autoplayAds);

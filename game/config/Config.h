@@ -1,7 +1,8 @@
 // The game's tunable numbers (Configs/Config, section "Kel.Config"): server addresses, the
 // dynamic part (gameplay, daily reward, socials, rewards, shop, profile presets) that a saved
 // copy in local storage overrides and that can be replaced at run time, and the static part
-// (camera, lane spacing, vibration) that only the asset supplies. Every reader goes through the
+// (camera, lane spacing, vibration, the
+// testers' debug code) that only the asset supplies. Every reader goes through the
 // static accessors, which load the asset on first use.
 #pragma once
 

@@ -1,6 +1,9 @@
-// The part of the game configuration that only the asset supplies: camera poses, lane spacing
-// and vibration lengths. It never changes at run time and is never saved.
+// The part of the game configuration that only the asset supplies: camera poses, lane spacing,
+// vibration lengths and the testers' debug code. It never changes at run time and is never
+// saved.
 #pragma once
+
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -37,7 +40,11 @@ struct StaticModel {
   /// Lateral spacing between the lanes of racing players.
   float playersDistance = 2.0f;
   CinematicCamera camera;
-  KEL_FIELDS(vibration, playersDistance, camera)
+  /// Typed into the settings popup's code field, switches debug mode on; empty never matches.
+  /// Only the shipped asset sets it: kept out of the dynamic part so a remote config can never
+  /// change or reveal it, and out of the code so a build without the asset has no code at all.
+  std::string debugCode;
+  KEL_FIELDS(vibration, playersDistance, camera, debugCode)
 };
 
 }  // namespace Kel::Model

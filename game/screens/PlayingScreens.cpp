@@ -1,5 +1,6 @@
 #include "game/screens/PlayingScreens.h"
 
+#include "framework/audio/AudioManager.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/config/PlayInfo.h"
@@ -34,6 +35,7 @@ void State_Playing::Start() {
   if (Corvix::GameManager::CurrentState() != this)
     return;
   Analytics::Level::Start(Analytics::Default, LevelParams());
+  Corvix::AudioManager::PlayMusic("game");
   if (pauseButton)
     pauseButton->onClick.Subscribe([this] { Back(); });
   Platform::Ref<State_Playing> self(this);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/audio/AudioManager.h"
 #include "framework/core/ButtonEx.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
@@ -38,15 +39,14 @@ int State_Main::NextLuckyLevel(int level, int interval) {
 }
 
 void State_Main::Start() {
+  Corvix::AudioManager::PlayMusic("menu");
   StartCoroutine(Present());
 }
 
 Platform::Task<> State_Main::Present() {
   const int level = Kel::Profile::Level();
-  if (LevelNumber) {
-    LevelNumber->text = "LEVEL " + std::to_string(level);
-    LevelNumber->SetVerticesDirty();
-  }
+  if (LevelNumber)
+    LevelNumber->SetText("LEVEL " + std::to_string(level));
   if (settingsButton)
     settingsButton->onClick.Subscribe([] { Corvix::GameManager::OpenPopup<Popup_Settings>(); });
   if (startButton) {

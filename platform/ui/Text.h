@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Font.h"
@@ -86,6 +87,13 @@ class Text : public Graphic, public ILayoutElement {
                      verticalOverflow, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize)
 
   std::string TypeName() const override { return "Text"; }
+  /// Replaces the text and redraws it when it changed.
+  void SetText(std::string value) {
+    if (value == text)
+      return;
+    text = std::move(value);
+    SetVerticesDirty();
+  }
   std::shared_ptr<const Texture2D> mainTexture() const override;
   void PopulateMesh(UiMeshBuilder& mesh) override;
 

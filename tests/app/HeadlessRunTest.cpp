@@ -86,6 +86,36 @@ TEST(HeadlessRun, AFreshStartMakesANewPlayerAndReportsTheStartUpAndTheNextCounts
   EXPECT_EQ(r.output.find("[Profile] Invoked first session"), std::string::npos);
 }
 
+TEST(HeadlessRun, TheScriptedPlayerPlaysLevelsThroughTheScreensAndARestartGoesOn) {
+  KelTest::ScratchFolder data;
+  const std::string args = "--headless --seed 1 --data-dir '" + data.path().string() + "'";
+  const RunResult r = RunKel(args + " --autoplay 5", data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // One line per level played; a lost level is played again.
+  int level = 1;
+  int won = 0;
+  size_t at = 0;
+  for (int played = 0; played < 5; ++played) {
+    const std::string line = "Level " + std::to_string(level) + ": ";
+    at = r.output.find(line, at);
+    ASSERT_NE(at, std::string::npos) << "no line for level " << level << "\n" << r.output;
+    at += line.size();
+    if (r.output.compare(at, 3, "won") == 0) {
+      ++level;
+      ++won;
+    }
+  }
+  EXPECT_GE(won, 3) << r.output;
+  EXPECT_NE(r.output.find("Autoplay: 5 levels, " + std::to_string(won) + " won"), std::string::npos)
+      << r.output;
+
+  // The progress was saved: the next run starts where this one stopped.
+  const RunResult again = RunKel(args + " --autoplay 1", data.path());
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_NE(again.output.find("Level " + std::to_string(level) + ": "), std::string::npos)
+      << again.output;
+}
+
 TEST(HeadlessRun, BadOptionsPrintTheReasonAndTheUsageAndExitWithTwo) {
   KelTest::ScratchFolder scratch;
   for (const char* args : {"--frames lots", "--no-such-option", "--resources /no/such/folder"}) {

@@ -104,7 +104,8 @@ const std::string kDynamicModel = "{\"dailyReward\": " + kDailyReward +
 const std::string kCamera =
     std::string("{\"playing\": ") + kPose + ", \"finished\": " + kPose + "}";
 const std::string kStaticModel =
-    R"({"vibration": {"win": 70, "lose": 70}, "playersDistance": 2.0, "camera": )" + kCamera + "}";
+    R"({"vibration": {"win": 70, "lose": 70}, "playersDistance": 2.0, "camera": )" + kCamera +
+    R"(, "debugCode": ""})";
 const std::string kServerUrls =
     R"({"config": "https://game.example.com/", "ipLocation": "https://ipinfo.io/json"})";
 
