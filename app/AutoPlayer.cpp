@@ -16,6 +16,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/native/desktop/AdOverlay.h"
+#include "platform/native/desktop/DesktopServices.h"
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/RectTransform.h"
@@ -59,8 +61,13 @@ void AutoPlayer::Update() {
     Finish(false);
     return;
   }
-  // A person waits for popups and ads over the screen to go.
-  if (Corvix::GameManager::CurrentPopup() != nullptr || Infrastructure::Ad::Showing())
+  // A person waits for ads and popups over the screen to go.
+  if (Infrastructure::Ad::Showing()) {
+    CloseFinishedAdCard(now);
+    return;
+  }
+  cardDoneAt_ = -1.0f;
+  if (Corvix::GameManager::CurrentPopup() != nullptr)
     return;
   if (dynamic_cast<State_Playing*>(state))
     Play(now);
@@ -70,6 +77,22 @@ void AutoPlayer::Update() {
     OnWin(now);
   else if (dynamic_cast<State_Lose*>(state))
     OnLose(now);
+}
+
+void AutoPlayer::CloseFinishedAdCard(float now) {
+  // Headless ads end by themselves; a drawn card waits for its close control.
+  Platform::DesktopServices* desktop = Platform::DesktopServices::Current();
+  Platform::AdOverlay* card = desktop != nullptr ? desktop->overlay() : nullptr;
+  if (card == nullptr || !card->complete())
+    return;
+  if (cardDoneAt_ < 0.0f)
+    cardDoneAt_ = now + Look();
+  const Platform::GameObject* close = card->closeButton();
+  if (now < cardDoneAt_ || close == nullptr || close->rectTransform() == nullptr)
+    return;
+  Platform::Input::InjectTap(
+      Platform::RectTransformUtility::ScreenRect(*close->rectTransform()).center());
+  cardDoneAt_ = now + kRetry;
 }
 
 void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {

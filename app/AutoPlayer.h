@@ -61,6 +61,8 @@ class AutoPlayer : public Platform::Component {
 
  private:
   void OnScreen(Corvix::GameState* screen, float now);
+  /// Taps the close control of a drawn ad card that has run its time.
+  void CloseFinishedAdCard(float now);
   void Play(float now);
   void OnMenu(float now);
   void OnWin(float now);
@@ -86,6 +88,8 @@ class AutoPlayer : public Platform::Component {
   float levelStart_ = 0.0f;
   bool sawChance_ = false;
   float tapAt_ = -1.0f;
+  // When a finished ad card gets its close tap.
+  float cardDoneAt_ = -1.0f;
 };
 
 }  // namespace App

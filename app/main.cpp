@@ -1,5 +1,6 @@
 // kel: the game, in a window or headless. The first scene's Game component opens the main menu
 // once loading completes; a scripted player can play levels through the menus (--autoplay).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,9 +11,12 @@
 #include "framework/FrameworkModule.h"
 #include "framework/core/Core.h"
 #include "framework/screens/GameManager.h"
+#include "framework/screens/UiShowHide.h"
 #include "game/GameModule.h"
 #include "game/profile/Profile.h"
+#include "game/screens/State_Main.h"
 #include "platform/device/Application.h"
+#include "platform/device/ProcessClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/object/Ref.h"
@@ -36,6 +40,34 @@ std::vector<std::filesystem::path> ResourceRoots(const App::Options& options,
   const std::filesystem::path generated = folders.cache / "resource-index";
   Platform::WriteResourceIndex(options.resourcesDir, generated);
   return {generated, options.resourcesDir};
+}
+
+/// The start-up figures, once the main menu takes taps: the wall time since the process
+/// started, and the same without the time the loading cover held the menu back after loading
+/// had completed (its minimum time on screen).
+void WatchStartUp(Platform::Engine& engine, bool quitWhenUp) {
+  Platform::RunTask([](Platform::Engine& e, bool quit, double loaded) -> Platform::Task<> {
+    co_await Platform::WaitUntil([] { return Popup_Loading::instance() == nullptr; });
+    const double coverGone = Platform::ProcessClock::SecondsSinceStart();
+    co_await Platform::WaitUntil([] {
+      const auto* menu = dynamic_cast<State_Main*>(Corvix::GameManager::CurrentState());
+      if (menu == nullptr || !menu->startButton)
+        return false;
+      const auto* show = menu->startButton->gameObject().GetComponent<Corvix::UiShowHide>();
+      return menu->startButton->gameObject().activeInHierarchy() &&
+             menu->startButton->interactable() && (show == nullptr || show->isShowing());
+    });
+    const double up = Platform::ProcessClock::SecondsSinceStart();
+    const double held = std::max(0.0, coverGone - loaded);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Main menu up at level %d: interactive %.3f s after the process started, "
+                  "%.3f s without the %.3f s the loading cover held it",
+                  Kel::Profile::Level(), up, up - held, held);
+    Platform::Log::Info(text);
+    if (quit)
+      e.RequestQuit();
+  }(engine, quitWhenUp, Platform::ProcessClock::SecondsSinceStart()));
 }
 
 }  // namespace
@@ -91,22 +123,13 @@ int main(int argc, char** argv) {
       Kel::Profile::SetLevel(*options.level);
     Platform::Log::Info("Start-up complete: the campaign is at level " +
                         std::to_string(Kel::Profile::Level()));
+    // A plain headless run ends once the main menu is up.
+    WatchStartUp(engine, options.headless && !options.frames && !options.autoplay);
     if (options.autoplay) {
       auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<App::AutoPlayer>();
       player.Setup(*options.autoplay, options.autoplayAds);
       autoPlayer = &player;
-      return;
     }
-    if (options.frames || !options.headless)
-      return;
-    // A plain headless run ends once the main menu is up.
-    Platform::RunTask([](Platform::Engine& e) -> Platform::Task<> {
-      co_await Platform::WaitUntil([] {
-        return Popup_Loading::instance() == nullptr && Corvix::GameManager::CurrentState();
-      });
-      Platform::Log::Info("Main menu up at level " + std::to_string(Kel::Profile::Level()));
-      e.RequestQuit();
-    }(engine));
   });
   int code = engine.Run(options.frames);
   if (autoPlayer) {

@@ -3,71 +3,16 @@
 // (how much faster than real time a balance run goes) and the run's peak memory.
 //
 //   kel-campaign-bench [LEVELS] [SEED]     (defaults: 30 levels, seed 1)
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "KelProcess.h"
 
 namespace {
-
-struct Run {
-  int exitCode = -1;
-  double wallSeconds = 0.0;
-  long peakKiB = 0;
-  std::string output;
-};
-
-/// Runs kel with `args`, its output captured into `log`; the child's own peak resident size
-/// comes from wait4, so the bench's memory does not count.
-Run RunKel(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  Run run;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) {
-    std::perror("fork");
-    return run;
-  }
-  if (child == 0) {
-    std::FILE* out = std::fopen(log.c_str(), "w");
-    if (out == nullptr)
-      _exit(127);
-    dup2(fileno(out), STDOUT_FILENO);
-    dup2(fileno(out), STDERR_FILENO);
-    std::vector<char*> argv;
-    std::string binary = KEL_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) {
-    std::perror("wait4");
-    return run;
-  }
-  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peakKiB = usage.ru_maxrss;
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.output = text.str();
-  return run;
-}
 
 /// The summary line's figures: "Autoplay: N levels, W won, L lost, S game seconds, ...".
 bool ParseSummary(const std::string& output, int& levels, int& won, double& gameSeconds) {
@@ -88,14 +33,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kel-campaign-bench [LEVELS] [SEED]\n");
     return 2;
   }
-  std::random_device entropy;
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("kel-campaign-bench-" + std::to_string(entropy()));
-  std::filesystem::create_directories(folder);
-
-  const Run run = RunKel({"--headless", "--autoplay", std::to_string(levels), "--seed", seed,
-                          "--data-dir", (folder / "data").string()},
-                         folder / "output.txt");
+  const auto folder = Bench::ScratchFolder("kel-campaign-bench");
+  const Bench::KelRun run =
+      Bench::RunKel({"--headless", "--autoplay", std::to_string(levels), "--seed", seed,
+                     "--data-dir", (folder / "data").string()},
+                    folder / "output.txt");
   int played = 0;
   int won = 0;
   double gameSeconds = 0.0;

@@ -6,12 +6,11 @@
 // build/bench/bench/kel-level-bench
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
+#include "CountingAllocator.h"
 #include "framework/FrameworkModule.h"
 #include "game/GameModule.h"
 #include "game/config/Info.h"
@@ -24,29 +23,6 @@
 #include "platform/physics/Colliders.h"
 #include "platform/scene/GameObject.h"
 #include "services/ServicesModule.h"
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; the compiler sees only operator new and free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -117,14 +93,14 @@ void BM_LevelFrame(benchmark::State& state) {
   Race race;
   int64_t frames = 0;
   int64_t minBalls = 1 << 30;
-  const int64_t before = allocations.load();
+  const int64_t before = Bench::Allocations();
   for (auto _ : state) {
     race.engine->RunFrame();
     ++frames;
     minBalls = std::min<int64_t>(minBalls, race.fountain->airborne);
   }
   state.counters["allocs/frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(Bench::Allocations() - before) / static_cast<double>(frames);
   state.counters["balls(min)"] = static_cast<double>(minBalls);
 }
 

@@ -24,9 +24,9 @@ constexpr int64_t kVibrateMs = 150;
 constexpr float kShowDelay = 2.0f;
 constexpr float kAdDelay = 2.0f;
 
-void SetLabel(const Platform::Ref<Platform::Text>& label, std::string text) {
+void SetLabel(const Platform::Ref<Platform::Text>& label, const std::string& text) {
   if (label)
-    label->SetText(std::move(text));
+    label->SetText(text);
 }
 
 /// How far the human got: its own last segment completion, since the shared counter follows
@@ -105,9 +105,11 @@ Platform::Task<> State_Lose::Present() {
   SetLabel(levelLabel, "LEVEL " + std::to_string(Kel::PlayInfo::level().number) + "\nFAILED!");
   const float length = Kel::PlayInfo::stats().pathLength;
   const float passed = PassedPath();
-  SetLabel(progressLabel, std::to_string(ProgressPercent(passed, length)) + "% Completed!");
+  const int percent = ProgressPercent(passed, length);
+  SetLabel(progressLabel, std::to_string(percent) + "% Completed!");
+  // The bar shows the label's figure, so a track without a length draws it empty, not full.
   if (progressBar)
-    progressBar->Set(passed, length);
+    progressBar->Set(static_cast<float>(percent), 100.0f);
 
   co_await Platform::WaitForSeconds(kShowDelay);
   Corvix::UiShowHide::ShowAll(gameObject());

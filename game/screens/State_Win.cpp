@@ -31,9 +31,9 @@ constexpr float kRoadDelay = 2.8f;
 constexpr float kShowDelay = 2.0f;
 constexpr float kAdDelay = 2.0f;
 
-void SetLabel(const Platform::Ref<Platform::Text>& label, std::string text) {
+void SetLabel(const Platform::Ref<Platform::Text>& label, const std::string& text) {
   if (label)
-    label->SetText(std::move(text));
+    label->SetText(text);
 }
 
 template <class T>

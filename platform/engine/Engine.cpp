@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "platform/animation/AnimationComponents.h"
@@ -8,6 +9,8 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Application.h"
+#include "platform/device/ProcessClock.h"
+#include "platform/engine/FrameProfile.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/Native.h"
@@ -34,6 +37,8 @@ namespace {
 
 Engine* g_engine = nullptr;
 constexpr double kPrefsFlushInterval = 1.0;
+/// The start-up figure is logged once per engine run that draws.
+bool g_firstFrameReported = false;
 
 }  // namespace
 
@@ -49,6 +54,7 @@ void RegisterBuiltInComponents() {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   g_engine = this;
+  g_firstFrameReported = false;
   RegisterBuiltInComponents();
   Log::BindMainThread();
   Input::Reset();
@@ -148,6 +154,8 @@ void Engine::Boot(const std::string& firstScene) {
 void Engine::RunFrame() {
   Time::State& time = Time::state();
   time.BeginFrame();
+  FrameProfile& profile = FrameProfile::Get();
+  PhaseTimer phase(profile);
 
   // Input: window events, then web transfers, so their answers land before the update.
   if (window_)
@@ -156,6 +164,7 @@ void Engine::RunFrame() {
   Input::BeginFrame();
   web_->Poll();
   world_->RunStarts();
+  phase.Into(profile.input);
 
   int steps = 0;
   while (time.fixedTime + time.fixedDeltaTime <= time.time + 1e-9) {
@@ -166,7 +175,9 @@ void Engine::RunFrame() {
     time.fixedTime += time.fixedDeltaTime;
     time.inFixedStep = true;
     world_->RunFixedUpdate();
+    phase.Into(profile.logic);
     Physics::Simulate(time.fixedDeltaTime);
+    phase.Into(profile.physics);
     time.inFixedStep = false;
     ++steps;
   }
@@ -177,14 +188,27 @@ void Engine::RunFrame() {
   world_->RunLateUpdate();
   Animations::Tick();
   Audio::Update();
+  phase.Into(profile.logic);
   Canvas::UpdateAllLayouts();
+  phase.Into(profile.ui);
   renderer_->Render(*world_);
   if (window_)
     window_->SwapBuffers();
+  phase.Into(profile.render);
+  if (options_.render && !g_firstFrameReported) {
+    g_firstFrameReported = true;
+    char text[96];
+    std::snprintf(text, sizeof text, "First frame drawn %.3f s after the process started",
+                  ProcessClock::SecondsSinceStart());
+    Log::Info(text);
+  }
   world_->RunEndOfFrame(time.time);
   Log::DeliverPending();
   FlushPreferences(false);
   clock_->FrameAdvanced();
+  phase.Into(profile.other);
+  if (profile.enabled)
+    ++profile.frames;
 }
 
 int Engine::Run(std::optional<int64_t> frames) {

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/ui/Font.h"
@@ -88,10 +87,10 @@ class Text : public Graphic, public ILayoutElement {
 
   std::string TypeName() const override { return "Text"; }
   /// Replaces the text and redraws it when it changed.
-  void SetText(std::string value) {
+  void SetText(const std::string& value) {
     if (value == text)
       return;
-    text = std::move(value);
+    text = value;
     SetVerticesDirty();
   }
   std::shared_ptr<const Texture2D> mainTexture() const override;

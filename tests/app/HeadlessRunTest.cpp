@@ -116,6 +116,20 @@ TEST(HeadlessRun, TheScriptedPlayerPlaysLevelsThroughTheScreensAndARestartGoesOn
       << again.output;
 }
 
+TEST(HeadlessRun, TheScriptedPlayerWatchesDrawnAdsToTheEndAndClosesThem) {
+  // Ad cards drawn as in a window: nothing ends them but their close control.
+  KelTest::ScratchFolder data;
+  const auto services = data.path() / "services.json";
+  std::ofstream(services) << R"({"ads": {"overlay": "always", "seconds": 5}})";
+  const RunResult r = RunKel("--headless --seed 1 --autoplay 2 --autoplay-ads --services '" +
+                                 services.string() + "' --data-dir '" + data.path().string() + "'",
+                             data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Autoplay: 2 levels"), std::string::npos) << r.output;
+  // Watched to the end: the claim ad paid.
+  EXPECT_NE(r.output.find(", reward earned"), std::string::npos) << r.output;
+}
+
 TEST(HeadlessRun, BadOptionsPrintTheReasonAndTheUsageAndExitWithTwo) {
   KelTest::ScratchFolder scratch;
   for (const char* args : {"--frames lots", "--no-such-option", "--resources /no/such/folder"}) {

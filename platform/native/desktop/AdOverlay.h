@@ -31,6 +31,8 @@ class AdOverlay {
   void SetSecondsLeft(double seconds);
   /// False once something else destroyed the card (a scene tear-down).
   bool alive() const;
+  /// The countdown has reached 0: closing now keeps the reward.
+  bool complete() const { return shownSeconds_ == 0; }
   /// The close control, for tests that tap it.
   GameObject* closeButton() const;
 

@@ -271,13 +271,23 @@ class LoseScreenTest : public LevelEndScreensTest {
   std::vector<bool> answers;
 };
 
-TEST_F(LoseScreenTest, WithoutAHumanRacerTheSharedCounterGivesTheProgress) {
-  Kel::PlayInfo::stats().pathLength = 200;
-  Kel::PlayInfo::stats().pathPassed = 97;
-  State_Lose& lose = Build();
-  EXPECT_EQ(lose.levelLabel->text, "LEVEL 7\nFAILED!");
-  EXPECT_EQ(lose.progressLabel->text, "48% Completed!");
-  EXPECT_FLOAT_EQ(lose.progressBar->gameObject().rectTransform()->rect().width, 194.0f);
+TEST_F(LoseScreenTest, WithoutAHumanRacerTheSharedCounterGivesTheProgressAndTheBarAgrees) {
+  struct Case {
+    float length, passed;
+    const char* label;
+    float barWidth;  // of 400
+  };
+  for (const Case c : {Case{200, 97, "48% Completed!", 192}, Case{0, 0, "0% Completed!", 0},
+                       Case{100, 100, "100% Completed!", 400}}) {
+    SCOPED_TRACE(c.label);
+    Kel::PlayInfo::stats().pathLength = c.length;
+    Kel::PlayInfo::stats().pathPassed = c.passed;
+    State_Lose& lose = Build();
+    EXPECT_EQ(lose.levelLabel->text, "LEVEL 7\nFAILED!");
+    EXPECT_EQ(lose.progressLabel->text, c.label);
+    EXPECT_FLOAT_EQ(lose.progressBar->gameObject().rectTransform()->rect().width, c.barWidth);
+    Platform::DestroyImmediate(&lose.gameObject());
+  }
 }
 
 TEST_F(LoseScreenTest, TryAgainAndTheBackKeyCloseOnceWithoutSkipping) {

@@ -1,11 +1,15 @@
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "platform/device/ProcessClock.h"
+#include "platform/engine/FrameProfile.h"
 #include "platform/events/Event.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/random/Random.h"
@@ -45,6 +49,48 @@ TEST_F(EngineTest, ALongStallIsCappedInsteadOfReplayedStepByStep) {
   Step();
   EXPECT_LE(counter.fixed, engine().options().maxFixedStepsPerFrame);
   EXPECT_NEAR(Platform::Time::deltaTime(), Platform::Time::maximumDeltaTime(), 1e-6f);
+}
+
+/// Spends a little real time in its update, so the profile has logic to see.
+class BusyUpdate : public Platform::Component {
+ protected:
+  void Update() override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+};
+
+TEST_F(EngineTest, TheFrameProfileSumsPhasesOnlyWhileEnabled) {
+  GameObject::Create("busy").AddComponent<BusyUpdate>();
+  Platform::FrameProfile& profile = Platform::FrameProfile::Get();
+  profile.enabled = false;
+  profile.Clear();
+  Step(10);
+  EXPECT_EQ(profile.frames, 0);
+  EXPECT_EQ(profile.total(), 0.0);
+
+  profile.enabled = true;
+  Step(10);
+  profile.enabled = false;
+  EXPECT_EQ(profile.frames, 10);
+  // Ten updates of 200 us at least, all of it in the logic phase.
+  EXPECT_GE(profile.logic, 10 * 200e-6);
+  EXPECT_GE(profile.total(), profile.logic);
+  for (const double phase :
+       {profile.input, profile.physics, profile.ui, profile.render, profile.other})
+    EXPECT_GE(phase, 0.0);
+  profile.Clear();
+  EXPECT_EQ(profile.frames, 0);
+}
+
+TEST(ProcessClock, CountsFromBeforeMainAndFollowsRealTime) {
+  const double first = Platform::ProcessClock::SecondsSinceStart();
+  EXPECT_GT(first, 0.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const double later = Platform::ProcessClock::SecondsSinceStart();
+  EXPECT_GE(later - first, 0.030);
+  EXPECT_LT(later - first, 5.0);  // the same clock, not a jump to another origin
 }
 
 TEST_F(EngineTest, TimeScaleSlowsGameTimeButNotUnscaledTime) {

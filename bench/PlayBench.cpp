@@ -1,0 +1,150 @@
+// The heaviest campaign level (30) played headless by the scripted player through the real
+// screens, as `kel --headless --autoplay 1` would. Over the frames of play (the playing screen
+// up, past its first two seconds, until the player's racer finishes) it prints the wall time
+// per frame split into logic, physics, UI and the null renderer, the heap allocations per
+// frame, and the process's peak memory.
+//
+//   kel-play-bench [LEVEL]     (default 30)
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CountingAllocator.h"
+#include "app/AutoPlayer.h"
+#include "framework/FrameworkModule.h"
+#include "framework/screens/GameManager.h"
+#include "game/GameModule.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
+#include "game/profile/Profile.h"
+#include "game/screens/PlayingScreens.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/FrameProfile.h"
+#include "platform/object/Ref.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
+#include "services/ServicesModule.h"
+#include "services/loader/Loader.h"
+
+namespace {
+
+constexpr double kSettle = 2.0;              // game seconds of the level left out at its start
+constexpr int64_t kFrameCap = 60 * 60 * 20;  // a level that never ends stops the bench
+
+double Median(std::vector<double> values) {
+  if (values.empty())
+    return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Micro(double seconds, int64_t frames) {
+  return frames > 0 ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int level = argc > 1 ? std::atoi(argv[1]) : 30;
+  if (level < 1) {
+    std::fprintf(stderr, "usage: kel-play-bench [LEVEL]\n");
+    return 2;
+  }
+  Corvix::RegisterModule();
+  Infrastructure::RegisterModule();
+  Kel::RegisterModule();
+
+  std::random_device entropy;
+  const auto data =
+      std::filesystem::temp_directory_path() / ("kel-play-bench-" + std::to_string(entropy()));
+  Platform::EngineOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  options.echoLog = false;
+  options.seed = 1;
+  options.dataDir = data;
+  options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+  int result = 0;
+  {
+    Platform::Engine engine(options);
+    engine.Boot("Scenes/Main");
+    Platform::Ref<App::AutoPlayer> player;
+    Infrastructure::Loader::OnLoadCompleted().Subscribe([&player, level] {
+      Kel::Profile::SetLevel(level);
+      auto& p = Platform::GameObject::Create("AutoPlayer").AddComponent<App::AutoPlayer>();
+      p.Setup(1, false);
+      player = &p;
+    });
+
+    Platform::FrameProfile& profile = Platform::FrameProfile::Get();
+    std::vector<double> frameTimes;
+    std::vector<int64_t> frameAllocations;
+    frameTimes.reserve(kFrameCap);
+    frameAllocations.reserve(kFrameCap);
+    double playStart = -1.0;
+    int64_t frames = 0;
+    while (!engine.quitRequested() && frames < kFrameCap) {
+      // Measured: the playing screen, its level under way, the player's racer still racing.
+      const Player* hero = Playground::player();
+      const bool playing =
+          dynamic_cast<State_Playing*>(Corvix::GameManager::CurrentState()) != nullptr &&
+          hero != nullptr && hero->State() != Player::StateMode::Finished;
+      if (playing && playStart < 0.0)
+        playStart = Platform::Time::time();
+      profile.enabled = playing && Platform::Time::time() - playStart >= kSettle;
+      const int64_t allocationsBefore = Bench::Allocations();
+      const auto started = std::chrono::steady_clock::now();
+      engine.RunFrame();
+      if (profile.enabled) {
+        frameTimes.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        frameAllocations.push_back(Bench::Allocations() - allocationsBefore);
+      }
+      ++frames;
+    }
+    profile.enabled = false;
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const int64_t measured = static_cast<int64_t>(frameTimes.size());
+    if (!player || player->levels().empty() || measured == 0) {
+      std::fprintf(stderr, "kel-play-bench: level %d was not played through\n", level);
+      result = 1;
+    } else {
+      int64_t allocations = 0;
+      int64_t quiet = 0;
+      int64_t most = 0;
+      for (const int64_t n : frameAllocations) {
+        allocations += n;
+        quiet += n == 0 ? 1 : 0;
+        most = std::max(most, n);
+      }
+      double total = 0.0;
+      for (const double t : frameTimes)
+        total += t;
+      std::printf(
+          "play frames: %lld measured, %.1f us/frame median, %.1f mean "
+          "(logic %.1f, physics %.1f, UI %.1f, null renderer %.1f, input %.1f, other %.1f)\n",
+          static_cast<long long>(measured), Median(frameTimes) * 1e6, Micro(total, measured),
+          Micro(profile.logic, profile.frames), Micro(profile.physics, profile.frames),
+          Micro(profile.ui, profile.frames), Micro(profile.render, profile.frames),
+          Micro(profile.input, profile.frames), Micro(profile.other, profile.frames));
+      std::printf(
+          "play allocations: %.2f per frame, %lld of %lld frames without any, at most %lld in "
+          "one frame; peak memory %.1f MB\n",
+          static_cast<double>(allocations) / static_cast<double>(measured),
+          static_cast<long long>(quiet), static_cast<long long>(measured),
+          static_cast<long long>(most), static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
+  return result;
+}
