@@ -10,6 +10,7 @@
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/RectTransform.h"
+#include "platform/scene/World.h"
 
 namespace Platform {
 
@@ -87,13 +88,16 @@ Component* FindTypedComponent(GameObject& object, const std::string& type) {
 }  // namespace
 
 void BoundClip::EnsureBound(GameObject& root) {
+  const World* world = World::Current();
+  const uint64_t structure = world != nullptr ? world->structureVersion() : 0;
   if (bound_) {
     const bool lost =
         std::any_of(targets_.begin(), targets_.end(), [](const Target& t) { return !t.component; });
-    if (!lost)
+    if (!lost || structure == boundStructure_)
       return;
   }
   Bind(root);
+  boundStructure_ = structure;
 }
 
 void BoundClip::Bind(GameObject& root) {

@@ -10,6 +10,7 @@
 //    "events": [{"time": 0.5, "function": "OnShown"}]}
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -125,6 +126,9 @@ class BoundClip {
   std::shared_ptr<const AnimationClip> clip_;
   std::vector<Target> targets_;
   bool bound_ = false;
+  // The hierarchy as it was at the last binding: a lost target is looked for again only once
+  // something in it has changed.
+  uint64_t boundStructure_ = 0;
   mutable std::vector<float> scratch_;
 };
 

@@ -97,6 +97,8 @@ struct EulerHint {
 // Per engine run: the players and the Euler angles animations last set.
 struct Runtime {
   std::vector<Player> players;
+  // The copy a tick walks, kept between ticks so a frame allocates nothing.
+  std::vector<Player> ticking;
   std::unordered_map<uint64_t, EulerHint> hints;
   size_t hintsAtLastPrune = 0;
 };
@@ -148,8 +150,8 @@ void Animations::Tick() {
   const float unscaled = Time::unscaledDeltaTime();
   // Players may switch objects (and so other players) on and off while they run: walk a copy
   // and check each one just before it runs.
-  const std::vector<Player> players = s.players;
-  for (const Player& p : players) {
+  s.ticking.assign(s.players.begin(), s.players.end());
+  for (const Player& p : s.ticking) {
     Component* c = p.component.get();
     if (c != nullptr && c->isActiveAndEnabled())
       p.player->AnimationTick(scaled, unscaled);

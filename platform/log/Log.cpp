@@ -176,13 +176,17 @@ bool Log::OnMainThread() {
 }
 
 void Log::DeliverPending() {
-  std::deque<LogEntry> entries;
-  std::vector<LogListener> listeners;
+  LogState& s = State();
   {
-    LogState& s = State();
+    // Most frames log nothing: the containers below are not built for them.
     std::lock_guard lock(s.mutex);
     if (s.pending.empty())
       return;
+  }
+  std::deque<LogEntry> entries;
+  std::vector<LogListener> listeners;
+  {
+    std::lock_guard lock(s.mutex);
     entries.swap(s.pending);
     for (const Listener& l : s.listeners) {
       if (!l.threaded)

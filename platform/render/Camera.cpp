@@ -25,11 +25,9 @@ void Camera::OnDisable() {
 }
 
 Camera* Camera::main() {
-  for (Camera* camera : RenderScene::Get().cameras.Live()) {
-    if (camera->isActiveAndEnabled() && camera->gameObject().tag() == "MainCamera")
-      return camera;
-  }
-  return nullptr;
+  return RenderScene::Get().cameras.FindLive([](const Camera& camera) {
+    return camera.isActiveAndEnabled() && camera.gameObject().tag() == "MainCamera";
+  });
 }
 
 std::vector<Camera*> Camera::allCameras() {

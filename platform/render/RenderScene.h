@@ -43,6 +43,15 @@ class EnabledList {
       std::erase_if(items_, [](const Ref<T>& r) { return r == nullptr; });
     return out;
   }
+  /// The first live entry, in enable order, that `pred` accepts; nullptr when none does.
+  template <class Pred>
+  T* FindLive(Pred&& pred) const {
+    for (const auto& r : items_) {
+      if (T* t = r.get(); t != nullptr && pred(*t))
+        return t;
+    }
+    return nullptr;
+  }
   size_t size() const { return items_.size(); }
 
  private:

@@ -9,12 +9,45 @@
 #include "platform/scene/World.h"
 
 namespace Platform {
+namespace {
+
+/// Stamps of recomputed world poses; a new one is never equal to an old one.
+uint64_t g_poseStamp = 0;
+
+}  // namespace
+
+const Transform::WorldPose& Transform::Pose() const {
+  const WorldPose* parentPose = parent_ ? &parent_->Pose() : nullptr;
+  const uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
+  WorldPose& w = world_;
+  if (w.stamp != 0 && w.parentStamp == parentStamp && w.localPosition == localPosition &&
+      w.localRotation == localRotation && w.localScale == localScale)
+    return w;
+  w.localPosition = localPosition;
+  w.localRotation = localRotation;
+  w.localScale = localScale;
+  w.parentStamp = parentStamp;
+  w.stamp = ++g_poseStamp;
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
+                          glm::mat4_cast(localRotation) * glm::scale(glm::mat4(1.0f), localScale);
+  if (parentPose != nullptr) {
+    w.matrix = parentPose->matrix * local;
+    w.rotation = parentPose->rotation * localRotation;
+    w.scale = parentPose->scale * localScale;
+  } else {
+    w.matrix = local;
+    w.rotation = localRotation;
+    w.scale = localScale;
+  }
+  return w;
+}
 
 void Transform::DetachFromParent() {
   if (parent_ == nullptr)
     return;
   std::erase(parent_->children_, this);
   parent_ = nullptr;
+  world_.stamp = 0;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -27,6 +60,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const glm::vec3 worldScale = lossyScale();
   DetachFromParent();
   parent_ = parent;
+  world_.stamp = 0;
   if (parent_ != nullptr)
     parent_->children_.push_back(this);
   if (worldPositionStays) {
@@ -98,9 +132,7 @@ Transform& Transform::root() {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                    glm::scale(glm::mat4(1.0f), localScale);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  return Pose().matrix;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
@@ -108,7 +140,7 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 }
 
 glm::vec3 Transform::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.0f))
+  return parent_ ? glm::vec3(parent_->Pose().matrix * glm::vec4(localPosition, 1.0f))
                  : localPosition;
 }
 
@@ -118,7 +150,7 @@ void Transform::setPosition(const glm::vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : localRotation;
+  return parent_ ? parent_->Pose().rotation * localRotation : localRotation;
 }
 
 void Transform::setRotation(const glm::quat& world) {
@@ -126,7 +158,7 @@ void Transform::setRotation(const glm::quat& world) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale : localScale;
+  return parent_ ? parent_->Pose().scale * localScale : localScale;
 }
 
 glm::vec3 Transform::eulerAngles() const {

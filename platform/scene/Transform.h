@@ -2,6 +2,7 @@
 // Every object has exactly one, created with it; the hierarchy itself lives here.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -59,10 +60,26 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  /// The world pose, kept until this transform's local values or an ancestor's change. The
+  /// local fields are written directly, so the check compares them with the values it was
+  /// computed from, and an ancestor's recomputation shows as a new stamp.
+  struct WorldPose {
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+    uint64_t parentStamp = 0;
+    uint64_t stamp = 0;  // 0: not computed
+    glm::mat4 matrix{1.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+  };
+  const WorldPose& Pose() const;
+
   bool ReceivesFrameCalls() const override { return false; }
   void DetachFromParent();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable WorldPose world_;
 };
 
 }  // namespace Platform

@@ -140,6 +140,7 @@ void World::EndActivationBatch() {
 }
 
 void World::OnComponentAttached(Component& c) {
+  ++structureVersion_;
   GameObject& o = c.gameObject();
   if (batchDepth_ > 0) {
     batchRoots_.push_back(&o);
@@ -153,6 +154,7 @@ void World::OnComponentAttached(Component& c) {
 }
 
 void World::OnActiveChanged(GameObject& o) {
+  ++structureVersion_;
   Transform* parent = o.transform_->parent();
   const bool parentActive = parent == nullptr || parent->gameObject().activeInHierarchy_;
   Activate(o, parentActive);
@@ -480,6 +482,7 @@ void World::DestroyNow(Object& target) {
 void World::DestroyComponent(Component& c) {
   if (dynamic_cast<Transform*>(&c) != nullptr)
     return;
+  ++structureVersion_;
   c.destroyRequested_ = true;
   DisableComponent(c);
   if (c.awakened_)
@@ -493,6 +496,7 @@ void World::DestroyComponent(Component& c) {
 }
 
 void World::DestroyObjectTree(GameObject& root) {
+  ++structureVersion_;
   std::vector<GameObject*> tree;
   CollectSubtree(root, tree);
   for (GameObject* o : tree) {

@@ -57,6 +57,10 @@ class World {
   void StopRoutinesOf(const Component& owner);
   size_t routineCount() const { return routines_.size(); }
 
+  /// Changes whenever an object or component is added or removed, or an object is moved in the
+  /// hierarchy or switched on or off: what was looked up in the hierarchy before may be stale.
+  uint64_t structureVersion() const { return structureVersion_; }
+
   // Used by GameObject and Component.
   void OnComponentAttached(Component& component);
   void OnActiveChanged(GameObject& object);
@@ -95,6 +99,7 @@ class World {
   bool iterating_ = false;
   bool needsCompact_ = false;
   uint64_t nextSequence_ = 1;
+  uint64_t structureVersion_ = 1;
 };
 
 }  // namespace Platform

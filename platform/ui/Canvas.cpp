@@ -268,10 +268,20 @@ std::vector<Canvas*> Canvas::DrawnCanvases() {
 }
 
 void Canvas::UpdateAllLayouts() {
-  for (Canvas* c : AllCanvases()) {
-    if (c->isRootCanvas())
+  // Every frame: walked in place rather than through a list of the active ones.
+  auto& registry = Registry();
+  bool stale = false;
+  for (size_t i = 0; i < registry.size(); ++i) {
+    Canvas* c = registry[i].get();
+    if (c == nullptr) {
+      stale = true;
+      continue;
+    }
+    if (c->isActiveAndEnabled() && c->isRootCanvas())
       c->UpdateLayout();
   }
+  if (stale)
+    std::erase_if(registry, [](const Ref<Canvas>& r) { return r == nullptr; });
 }
 
 bool Canvas::isRootCanvas() const {

@@ -14,8 +14,9 @@ void ForEachGroup(const GameObject& object, F&& f) {
   for (const GameObject* o = &object; o != nullptr;
        o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
     bool stop = false;
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-      if (!g->enabled())
+    for (const auto& owned : o->components()) {
+      auto* g = dynamic_cast<CanvasGroup*>(owned.get());
+      if (g == nullptr || owned->destroyed() || !g->enabled())
         continue;
       f(*g);
       stop = stop || g->ignoreParentGroups;

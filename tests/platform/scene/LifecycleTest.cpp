@@ -186,4 +186,35 @@ TEST_F(LifecycleTest, TransformHierarchyComposesAndKeepsWorldPoseOnReparent) {
   EXPECT_EQ(b.transform().Find("missing"), nullptr);
 }
 
+TEST_F(LifecycleTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheHierarchy) {
+  GameObject& a = GameObject::Create("a");
+  GameObject& b = GameObject::Create("b", &a.transform());
+  GameObject& c = GameObject::Create("c", &b.transform());
+  Platform::Transform& t = c.transform();
+  t.localPosition = {0, 0, 1};
+  EXPECT_NEAR(t.position().z, 1.0f, 1e-5f);  // read, so the poses up the chain are kept
+
+  // Fields written directly at every level, each read back through the child.
+  a.transform().localPosition = {10, 0, 0};
+  EXPECT_NEAR(t.position().x, 10.0f, 1e-5f);
+  b.transform().localScale = glm::vec3(3.0f);
+  EXPECT_NEAR(t.position().z, 3.0f, 1e-5f);
+  EXPECT_NEAR(t.lossyScale().y, 3.0f, 1e-5f);
+  a.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  EXPECT_NEAR(t.position().x, 13.0f, 1e-4f);  // +z turned to +x
+  EXPECT_NEAR(t.forward().x, 1.0f, 1e-5f);
+  t.localPosition = {0, 0, 2};
+  EXPECT_NEAR(t.position().x, 16.0f, 1e-4f);
+
+  // Another parent, and none: the old chain no longer counts.
+  GameObject& d = GameObject::Create("d");
+  d.transform().localPosition = {0, 5, 0};
+  t.SetParent(&d.transform(), false);
+  EXPECT_NEAR(t.position().y, 5.0f, 1e-5f);
+  EXPECT_NEAR(t.position().x, 0.0f, 1e-5f);
+  t.SetParent(nullptr, false);
+  EXPECT_NEAR(t.position().y, 0.0f, 1e-5f);
+  EXPECT_NEAR(t.localToWorldMatrix()[3].z, 2.0f, 1e-5f);
+}
+
 }  // namespace
