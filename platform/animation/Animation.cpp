@@ -73,11 +73,30 @@ bool Animation::Matches(const PlayState& s, const std::string& name) const {
 }
 
 Animation::PlayState Animation::Start(std::shared_ptr<const AnimationClip> c,
-                                      const std::string& name) const {
+                                      const std::string& name) {
   PlayState s;
-  s.bound = BoundClip(std::move(c));
+  const auto spare = std::find_if(spare_.begin(), spare_.end(),
+                                  [&c](const BoundClip& b) { return b.clip() == c; });
+  if (spare != spare_.end()) {
+    s.bound = std::move(*spare);
+    spare_.erase(spare);
+  } else {
+    s.bound = BoundClip(std::move(c));
+  }
   s.name = BaseName(name);
   return s;
+}
+
+void Animation::Retire(std::optional<PlayState>& state) {
+  constexpr size_t kSpareBindings = 4;
+  if (state && state->bound.clip()) {
+    std::erase_if(spare_, [&](const BoundClip& b) { return b.clip() == state->bound.clip(); });
+    if (spare_.size() >= kSpareBindings)
+      spare_.erase(spare_.begin());
+    spare_.reserve(kSpareBindings);
+    spare_.push_back(std::move(state->bound));
+  }
+  state.reset();
 }
 
 bool Animation::Play() {
@@ -86,7 +105,8 @@ bool Animation::Play() {
     Log::Warning("[Animation] \"" + gameObject().name() + "\": no clip to play");
     return false;
   }
-  fading_.reset();
+  Retire(fading_);
+  Retire(current_);
   current_ = Start(c, c->name);
   return true;
 }
@@ -97,7 +117,8 @@ bool Animation::Play(const std::string& name) {
     Log::Warning("[Animation] \"" + gameObject().name() + "\": no clip \"" + name + "\"");
     return false;
   }
-  fading_.reset();
+  Retire(fading_);
+  Retire(current_);
   current_ = Start(std::move(c), name);
   return true;
 }
@@ -110,6 +131,7 @@ bool Animation::CrossFade(const std::string& name, float fadeLength) {
     Log::Warning("[Animation] \"" + gameObject().name() + "\": no clip \"" + name + "\"");
     return false;
   }
+  Retire(fading_);
   fading_ = std::move(current_);
   current_ = Start(std::move(c), name);
   fadeLength_ = fadeLength;
@@ -118,8 +140,8 @@ bool Animation::CrossFade(const std::string& name, float fadeLength) {
 }
 
 void Animation::Stop() {
-  current_.reset();
-  fading_.reset();
+  Retire(current_);
+  Retire(fading_);
 }
 
 void Animation::Stop(const std::string& name) {

@@ -72,13 +72,19 @@ class Animation : public Component, public IAnimationPlayer {
   std::shared_ptr<const AnimationClip> DefaultClip() const;
   WrapMode ModeOf(const AnimationClip& c) const;
   bool Matches(const PlayState& s, const std::string& name) const;
-  PlayState Start(std::shared_ptr<const AnimationClip> c, const std::string& name) const;
+  /// A play of `c`, bound with the binding it had when it last played here if there is one.
+  PlayState Start(std::shared_ptr<const AnimationClip> c, const std::string& name);
+  /// Ends a play, keeping its binding for the clip's next one.
+  void Retire(std::optional<PlayState>& state);
   /// Writes the pose of `current_`, blended with `fading_` while a fade runs.
   void Pose(float fadeWeight);
 
   std::vector<Named> extra_;
   std::optional<PlayState> current_;
   std::optional<PlayState> fading_;
+  // Bindings of clips that played here lately: clips that take turns (a jump and a landing)
+  // bind once, not at every play.
+  std::vector<BoundClip> spare_;
   float fadeLength_ = 0.0f;
   float fadeElapsed_ = 0.0f;
   std::vector<float> values_;
