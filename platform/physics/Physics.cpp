@@ -1,5 +1,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Guarded.h"
+#include "platform/scene/World.h"
 
 #include <bullet/btBulletCollisionCommon.h>
 #include <bullet/btBulletDynamicsCommon.h>
@@ -45,8 +46,13 @@ glm::quat ToGlm(const btQuaternion& q) {
 bool Near(const glm::vec3& a, const glm::vec3& b) {
   return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3(1e-6f)));
 }
+// Component by component, as for positions: a dot product near 1 cannot tell a body's own
+// slightly unnormalised pose from a small turn by code at float precision.
 bool Near(const glm::quat& a, const glm::quat& b) {
-  return std::abs(glm::dot(a, b)) >= 1.0f - 1e-7f;
+  const glm::vec4 d(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+  const glm::vec4 s(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);  // q and -q turn alike
+  return glm::all(glm::lessThanEqual(glm::abs(d), glm::vec4(1e-6f))) ||
+         glm::all(glm::lessThanEqual(glm::abs(s), glm::vec4(1e-6f)));
 }
 
 bool Alive(const Ref<Collider>& c) {
@@ -56,6 +62,23 @@ bool Alive(const Ref<Collider>& c) {
 int ClampLayer(int layer) {
   return layer >= 0 && layer < kLayerCount ? layer : 0;
 }
+
+/// The layer matrix, and no pair of two static colliders: every layer bit is in use, so
+/// Bullet's own static filter group is not free, and without this each pair of touching static
+/// boxes keeps a manifold that is updated every step and reported as a collision.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+      return false;
+    return !Fixed(a) || !Fixed(b);
+  }
+  // Bullet flags a kinematic body static too (it has no mass); that one still meets statics.
+  static bool Fixed(const btBroadphaseProxy* p) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return o != nullptr && o->isStaticObject() && !o->isKinematicObject();
+  }
+};
 
 }  // namespace
 
@@ -79,6 +102,12 @@ struct PhysicsBody {
   uint64_t matrixVersion = 0;
   float mass = 0.0f;
 
+  // The sync's short cut: the transform's pose and the hierarchy as they were when it last
+  // looked. While both stand, the scale, pose and driving body it found then still hold.
+  uint64_t syncedPose = 0;
+  uint64_t syncedStructure = 0;
+  Rigidbody* syncedBody = nullptr;
+
   // The pose last written to (or read from) the transform: anything else is a move by code.
   glm::vec3 writtenPos{0.0f};
   glm::quat writtenRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -100,6 +129,7 @@ class PhysicsWorld {
         world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                          solver_.get(), config_.get())) {
     world_->setGravity(ToBt(gravity_));
+    world_->getPairCache()->setOverlapFilterCallback(&pairFilter_);
     names_[0] = "Default";
     names_[kIgnoreRaycastLayer] = "Ignore Raycast";
     if (Resources::Current() == nullptr)
@@ -272,8 +302,14 @@ class PhysicsWorld {
   }
 
   void SyncOne(Collider& c) {
-    Rigidbody* rb = DrivingBody(c);
-    const glm::vec3 scale = glm::abs(c.transform().lossyScale());
+    const World* world = World::Current();
+    const uint64_t structure = world != nullptr ? world->structureVersion() : 0;
+    const uint64_t pose = c.transform().poseStamp();
+    PhysicsBody* known = c.body_.get();
+    const bool unmoved = known != nullptr && known->syncedPose == pose &&
+                         known->syncedStructure == structure && structure != 0;
+    Rigidbody* rb = unmoved ? known->syncedBody : DrivingBody(c);
+    const glm::vec3 scale = unmoved ? known->scale : glm::abs(c.transform().lossyScale());
     const Collider::ShapeDesc desc = c.Shape();
     const int layer = ClampLayer(c.gameObject().layer());
     PhysicsBody* b = c.body_.get();
@@ -295,10 +331,12 @@ class PhysicsWorld {
     if (rb != nullptr)
       ApplyBodyFields(*rb, *b);
 
-    // Poses: a move target, or a transform moved by code, goes into the world.
-    glm::vec3 pos = c.transform().position();
-    glm::quat rot = c.transform().rotation();
-    bool moved = !Near(pos, b->writtenPos) || !Near(rot, b->writtenRot);
+    // Poses: a move target, or a transform moved by code, goes into the world. A transform
+    // whose pose has not been recomputed since the last look has not moved.
+    const bool samePose = unmoved && b == known && rb == nullptr;
+    glm::vec3 pos = samePose ? b->writtenPos : c.transform().position();
+    glm::quat rot = samePose ? b->writtenRot : c.transform().rotation();
+    bool moved = !samePose && (!Near(pos, b->writtenPos) || !Near(rot, b->writtenRot));
     if (rb != nullptr && rb->hasMoveTarget_) {
       rb->hasMoveTarget_ = false;
       pos = rb->moveTarget_;
@@ -317,6 +355,9 @@ class PhysicsWorld {
         world_->updateSingleAabb(&o);
       o.activate(true);
     }
+    b->syncedPose = c.transform().poseStamp();
+    b->syncedStructure = structure;
+    b->syncedBody = rb;
   }
 
   void ApplyBodyFields(Rigidbody& rb, PhysicsBody& b) {
@@ -475,8 +516,14 @@ class PhysicsWorld {
   };
 
   void DeliverEvents() {
-    std::set<std::pair<uint64_t, uint64_t>> current;
+    // The lists of this step are kept between steps, so a step allocates nothing once they have
+    // grown; swapped out while in use, in case a handler ends up here again.
+    std::vector<std::pair<uint64_t, uint64_t>> current;
     std::vector<Contact> fresh;
+    current.swap(currentPairs_);
+    fresh.swap(freshContacts_);
+    current.clear();
+    fresh.clear();
     const int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
       btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -488,7 +535,7 @@ class PhysicsWorld {
         continue;
       const uint64_t ia = ca->InstanceId(), ib = cb->InstanceId();
       const std::pair<uint64_t, uint64_t> key = ia < ib ? std::pair(ia, ib) : std::pair(ib, ia);
-      const bool known = pairs_.contains(key);
+      const bool known = std::binary_search(pairs_.begin(), pairs_.end(), key);
       int touching = -1;
       for (int p = 0; p < m->getNumContacts() && touching < 0; ++p) {
         if (m->getContactPoint(p).getDistance() < kTouchDistance)
@@ -496,7 +543,7 @@ class PhysicsWorld {
       }
       if (!known && touching < 0)
         continue;
-      current.insert(key);
+      current.push_back(key);
       if (known)
         continue;
       const btManifoldPoint& pt = m->getContactPoint(touching);
@@ -510,7 +557,10 @@ class PhysicsWorld {
       contact.velB = cb->body_->preStepVelocity;
       fresh.push_back(std::move(contact));
     }
-    pairs_ = std::move(current);
+    std::sort(current.begin(), current.end());
+    current.erase(std::unique(current.begin(), current.end()), current.end());
+    pairs_.swap(current);
+    currentPairs_.swap(current);  // the last step's pairs: their room serves the next step
 
     for (const Contact& contact : fresh) {
       if (contact.trigger) {
@@ -523,6 +573,8 @@ class PhysicsWorld {
                          contact.velB - contact.velA);
       }
     }
+    fresh.clear();
+    freshContacts_.swap(fresh);
   }
 
   /// Every enabled component of self's object, while both sides are still alive.
@@ -530,9 +582,25 @@ class PhysicsWorld {
   static void ForEachReceiver(const Ref<Collider>& self, const Ref<Collider>& other, Fn&& fn) {
     if (!Alive(self) || !Alive(other))
       return;
+    // One list per depth of deliveries in progress (a handler may make more), kept for reuse.
+    static std::vector<std::vector<Ref<Component>>> lists;
+    static size_t depth = 0;
+    if (lists.size() <= depth)
+      lists.resize(depth + 1);
     std::vector<Ref<Component>> receivers;
+    receivers.swap(lists[depth]);
+    receivers.clear();
     for (const auto& owned : self->gameObject().components())
       receivers.emplace_back(owned.get());
+    struct Restore {
+      std::vector<Ref<Component>>& list;
+      size_t at;
+      ~Restore() {
+        depth = at;
+        list.clear();
+        lists[at].swap(list);  // by index: a deeper delivery may have grown `lists`
+      }
+    } restore{receivers, depth++};
     for (const Ref<Component>& ref : receivers) {
       if (!Alive(self) || !Alive(other))
         return;
@@ -563,6 +631,7 @@ class PhysicsWorld {
     });
   }
 
+  PairFilter pairFilter_;  // outlives the world that calls it
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
@@ -570,7 +639,10 @@ class PhysicsWorld {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::vector<Collider*> colliders_;
-  std::set<std::pair<uint64_t, uint64_t>> pairs_;
+  // The pairs in contact after the last step, sorted.
+  std::vector<std::pair<uint64_t, uint64_t>> pairs_;
+  std::vector<std::pair<uint64_t, uint64_t>> currentPairs_;
+  std::vector<Contact> freshContacts_;
 };
 
 bool ApplyLayerSettingsTo(PhysicsWorld& w, const Json& document) {
@@ -749,8 +821,10 @@ void Collider::OnDestroy() {
 }
 
 PhysicsBody* Rigidbody::Body() const {
-  for (Collider* c : gameObject().GetComponents<Collider>()) {
-    if (c->body_ && c->body_->rigid != nullptr && c->body_->rb.get() == this)
+  for (const auto& owned : gameObject().components()) {
+    const auto* c = dynamic_cast<const Collider*>(owned.get());
+    if (c != nullptr && !owned->destroyed() && c->body_ && c->body_->rigid != nullptr &&
+        c->body_->rb.get() == this)
       return c->body_.get();
   }
   return nullptr;

@@ -33,6 +33,9 @@ class Transform : public Component {
   Transform& root();
 
   glm::mat4 localToWorldMatrix() const;
+  /// Changes whenever the world pose is recomputed after this transform's or an ancestor's
+  /// local values changed: an unchanged stamp means an unmoved transform.
+  uint64_t poseStamp() const { return Pose().stamp; }
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 position() const;
   void setPosition(const glm::vec3& world);

@@ -191,6 +191,7 @@ void World::Activate(GameObject& o, bool parentActive) {
 }
 
 void World::OnEnabledChanged(Component& c) {
+  ++structureVersion_;
   if (batchDepth_ > 0 || !c.awakened_ || !c.gameObject().activeInHierarchy_)
     return;
   if (c.enabled_) {

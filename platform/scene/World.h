@@ -57,8 +57,9 @@ class World {
   void StopRoutinesOf(const Component& owner);
   size_t routineCount() const { return routines_.size(); }
 
-  /// Changes whenever an object or component is added or removed, or an object is moved in the
-  /// hierarchy or switched on or off: what was looked up in the hierarchy before may be stale.
+  /// Changes whenever an object or component is added or removed, an object is moved in the
+  /// hierarchy or switched on or off, or a component is enabled or disabled: what was looked up
+  /// in the hierarchy before may be stale.
   uint64_t structureVersion() const { return structureVersion_; }
 
   // Used by GameObject and Component.

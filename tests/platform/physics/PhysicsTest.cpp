@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,84 @@ TEST_F(PhysicsTest, TriggerEnterOncePerEntryOnBothSides) {
   StepSeconds(1.5);
   EXPECT_EQ(hoopLog.triggers, 2);
   EXPECT_EQ(ballLog.triggers, 2);
+}
+
+TEST_F(PhysicsTest, StaticCollidersNeverMeetEachOtherAKinematicBodyStillMeetsThem) {
+  struct Case {
+    const char* name;
+    bool kinematic;  // the first box has a kinematic body; otherwise both are static
+    bool secondIsTrigger;
+    int triggers, collisions;
+  };
+  for (const Case& c : {Case{"static on static", false, false, 0, 0},
+                        Case{"static in static trigger", false, true, 0, 0},
+                        Case{"kinematic in static trigger", true, true, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    Restart(DefaultOptions());
+    BoxCollider& a = Box("A", {0, 0, 0}, {1, 1, 1});
+    if (c.kinematic)
+      a.gameObject().AddComponent<Rigidbody>().isKinematic = true;
+    BoxCollider& b = Box("B", {0.5f, 0, 0}, {1, 1, 1}, c.secondIsTrigger);
+    auto& aLog = a.gameObject().AddComponent<Recorder>();
+    auto& bLog = b.gameObject().AddComponent<Recorder>();
+    StepSeconds(0.5);
+    b.transform().setPosition({0.25f, 0, 0});  // moved by code, still overlapping
+    StepSeconds(0.5);
+    EXPECT_EQ(aLog.triggers, c.triggers);
+    EXPECT_EQ(bLog.triggers, c.triggers);
+    EXPECT_EQ(aLog.collisions + bLog.collisions, c.collisions);
+  }
+}
+
+TEST_F(PhysicsTest, ABallComesToRestAndSleepsWhicheverWayItIsTurned) {
+  // Some turns read back from Bullet as quaternions a few units in the last place off unit
+  // length; those must not pass for a move by code, which wakes the body every step.
+  for (const glm::vec3 degrees : {glm::vec3(0, 0, 0), glm::vec3(84, 0, 78), glm::vec3(70, 88, 0),
+                                  glm::vec3(84, 77, 0), glm::vec3(10, 20, 30)}) {
+    SCOPED_TRACE(testing::Message() << degrees.x << " " << degrees.y << " " << degrees.z);
+    Restart(DefaultOptions());
+    Box("Ground", {0, 0, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 1.5f, 0});
+    ball.transform().setEulerAngles(degrees);
+    StepSeconds(5.0);
+    EXPECT_EQ(glm::length(ball.velocity()), 0.0f);  // exactly: Bullet zeroes a sleeping body
+    EXPECT_EQ(glm::length(ball.angularVelocity()), 0.0f);
+    EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.03f);
+  }
+}
+
+TEST_F(PhysicsTest, ATurnByCodeOfAHundredthOfADegreeReachesTheBody) {
+  BoxCollider& floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray{{0, 5, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.normal.x, 0.0f);
+  floor.transform().setEulerAngles({0, 0, 0.01f});
+  ASSERT_TRUE(Physics::Raycast(Ray{{0, 5, 0}, {0, -1, 0}}, hit));
+  EXPECT_NEAR(hit.normal.x, -std::sin(glm::radians(0.01f)), 2e-5f);
+}
+
+TEST_F(PhysicsTest, AStaticColliderFollowsMovesOfItsParentsAndARigidbodyAddedLater) {
+  // The floor sits under a holder; both have been synced (and left alone) for a while.
+  GameObject& holder = GameObject::Create("Holder");
+  BoxCollider& floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+  floor.transform().SetParent(&holder.transform(), false);
+  Rigidbody& ball = Ball("Ball", {0, 3, 0});
+  StepSeconds(1.5);
+  ASSERT_NEAR(ball.transform().position().y, 1.0f, 0.05f);
+
+  // The holder's field written directly carries the floor away: the ball falls.
+  holder.transform().localPosition.x = 20.0f;
+  StepSeconds(1.0);
+  EXPECT_LT(ball.transform().position().y, -1.0f);
+
+  // A rigidbody added to a resting static box makes it fall too.
+  BoxCollider& crate = Box("Crate", {40, 5, 0}, {1, 1, 1});
+  StepSeconds(0.5);
+  EXPECT_NEAR(crate.transform().position().y, 5.0f, 1e-4f);
+  crate.gameObject().AddComponent<Rigidbody>();
+  StepSeconds(0.5);
+  EXPECT_LT(crate.transform().position().y, 4.0f);
 }
 
 TEST_F(PhysicsTest, TriggerSwitchedToSolidHoldsTheBall) {
