@@ -413,7 +413,9 @@ void World::StopRoutinesOf(const Component& owner) {
 
 void World::RequestDestroy(Object& target, float delay) {
   if (delay > 0.0f) {
-    delayed_.push_back({Ref<Object>(&target), static_cast<double>(Time::time()) + delay});
+    // On the double clock the frame loop keeps, not the float one scripts read: a deadline of
+    // whole seconds then falls on the frame that reaches it, not the one after.
+    delayed_.push_back({Ref<Object>(&target), Time::state().time + delay});
     return;
   }
   if (auto* o = dynamic_cast<GameObject*>(&target)) {
@@ -451,7 +453,7 @@ void World::RunEndOfFrame(double now) {
     ResumeSlot(*slot);
   }
   for (auto it = delayed_.begin(); it != delayed_.end();) {
-    if (it->at <= now || it->target == nullptr) {
+    if (it->at <= now + 1e-9 || it->target == nullptr) {
       if (Object* t = it->target.get()) {
         it = delayed_.erase(it);
         RequestDestroy(*t, 0.0f);

@@ -129,6 +129,19 @@ TEST_F(LifecycleTest, DelayedDestructionWaitsForGameTime) {
   EXPECT_TRUE(ref == nullptr);
 }
 
+TEST_F(LifecycleTest, ADelayOfWholeSecondsEndsOnTheFrameThatReachesIt) {
+  // Asked at a quarter second, five seconds: gone at the end of frame 315 (t = 5.25), not later.
+  Step(16);  // t = 0.25
+  ASSERT_NEAR(Platform::Time::state().time, 0.25, 1e-9);
+  GameObject& o = GameObject::Create("o");
+  Ref<GameObject> ref(o);
+  Platform::Destroy(&o, 5.0f);
+  Step(299);  // t = 5.2333
+  EXPECT_TRUE(ref != nullptr);
+  Step(1);  // t = 5.25
+  EXPECT_TRUE(ref == nullptr);
+}
+
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsItsObject) {
   GameObject& o = GameObject::Create("o");
   auto& r = o.AddComponent<Recorder>("c");
