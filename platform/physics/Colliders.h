@@ -50,7 +50,7 @@ class Collider : public Component {
   bool registered_ = false;
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
  public:
   float radius = 0.5f;
   KEL_FIELDS_DERIVED(Collider, radius)
@@ -58,9 +58,12 @@ class SphereCollider : public Collider {
 
  protected:
   ShapeDesc Shape() const override { return {true, {radius, 0.0f, 0.0f}}; }
+
+ private:
+  bool UsesFrameLoop() const override { return false; }
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   glm::vec3 size{1.0f};
   KEL_FIELDS_DERIVED(Collider, size)
@@ -68,6 +71,9 @@ class BoxCollider : public Collider {
 
  protected:
   ShapeDesc Shape() const override { return {false, size * 0.5f}; }
+
+ private:
+  bool UsesFrameLoop() const override { return false; }
 };
 
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1 };

@@ -12,7 +12,7 @@
 
 namespace Platform {
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
  public:
   std::shared_ptr<const Mesh> mesh;
   Material material;
@@ -29,6 +29,9 @@ class MeshRenderer : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  bool UsesFrameLoop() const override { return false; }
 };
 
 }  // namespace Platform

@@ -63,6 +63,9 @@ class Component : public Object {
  private:
   /// False for components the per-frame lists never need (the Transform).
   virtual bool ReceivesFrameCalls() const { return true; }
+  /// False for final component types with no update of any kind and no application messages
+  /// (colliders, mesh renderers): a level holds hundreds, and the per-frame lists skip them.
+  virtual bool UsesFrameLoop() const { return true; }
 
   GameObject* gameObject_ = nullptr;
   uint64_t sequence_ = 0;

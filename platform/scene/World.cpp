@@ -212,7 +212,7 @@ void World::EnableComponent(Component& c) {
   if (c.enableCalled_)
     return;
   c.enableCalled_ = true;
-  if (!c.registered_ && c.ReceivesFrameCalls())
+  if (!c.registered_ && c.ReceivesFrameCalls() && c.UsesFrameLoop())
     Register(c);
   if (!c.started_)
     startQueue_.emplace_back(&c);
