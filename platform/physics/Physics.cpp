@@ -173,6 +173,9 @@ class PhysicsWorld {
   }
 
   void Sync() {
+    // No game code runs in the loop: each ancestor's pose is checked once, not once per collider
+    // under it.
+    const Transform::TrustedPoses trusted;
     std::vector<Collider*> gone;
     for (Collider* c : colliders_) {
       if (!c->isActiveAndEnabled()) {

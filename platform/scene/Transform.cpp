@@ -13,10 +13,34 @@ namespace {
 
 /// Stamps of recomputed world poses; a new one is never equal to an old one.
 uint64_t g_poseStamp = 0;
+/// The current trusted pass (0: none), and how many TrustedPoses scopes are open.
+uint64_t g_trustedPass = 0;
+uint64_t g_lastPass = 0;
+int g_trustDepth = 0;
+
+/// A transform is about to change through a member function: nothing checked before is
+/// trusted any more.
+void Untrust() {
+  if (g_trustDepth > 0)
+    g_trustedPass = ++g_lastPass;
+}
 
 }  // namespace
 
+Transform::TrustedPoses::TrustedPoses() {
+  if (g_trustDepth++ == 0)
+    g_trustedPass = ++g_lastPass;
+}
+
+Transform::TrustedPoses::~TrustedPoses() {
+  if (--g_trustDepth == 0)
+    g_trustedPass = 0;
+}
+
 const Transform::WorldPose& Transform::Pose() const {
+  if (g_trustedPass != 0 && world_.trustedIn == g_trustedPass && world_.stamp != 0)
+    return world_;
+  world_.trustedIn = g_trustedPass;
   const WorldPose* parentPose = parent_ ? &parent_->Pose() : nullptr;
   const uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
   WorldPose& w = world_;
@@ -43,6 +67,7 @@ const Transform::WorldPose& Transform::Pose() const {
 }
 
 void Transform::DetachFromParent() {
+  Untrust();
   if (parent_ == nullptr)
     return;
   std::erase(parent_->children_, this);
@@ -51,6 +76,7 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  Untrust();
   if (parent == parent_)
     return;
   if (parent != nullptr && (parent == this || parent->IsChildOf(*this)))
@@ -145,6 +171,7 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::setPosition(const glm::vec3& world) {
+  Untrust();
   localPosition =
       parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
 }
@@ -154,6 +181,7 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::setRotation(const glm::quat& world) {
+  Untrust();
   localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
 }
 
@@ -171,10 +199,12 @@ glm::vec3 Transform::localEulerAngles() const {
   return glm::degrees(glm::eulerAngles(localRotation));
 }
 void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+  Untrust();
   localRotation = glm::quat(glm::radians(degrees));
 }
 
 void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+  Untrust();
   localPosition = position;
   localRotation = rotation;
 }
@@ -201,10 +231,12 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
 }
 
 void Transform::Translate(const glm::vec3& delta) {
+  Untrust();
   localPosition += delta;
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
+  Untrust();
   localRotation = localRotation * glm::quat(glm::radians(eulerDegrees));
 }
 

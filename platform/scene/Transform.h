@@ -60,6 +60,18 @@ class Transform : public Component {
 
   std::string TypeName() const override { return "Transform"; }
 
+  /// While one is alive, a pose checked once is trusted without checking it again up its
+  /// chain, until a member function of any transform changes one. For engine loops that read
+  /// many poses and run no game code in between (the physics sync), since fields written
+  /// directly cannot be seen then.
+  class TrustedPoses {
+   public:
+    TrustedPoses();
+    ~TrustedPoses();
+    TrustedPoses(const TrustedPoses&) = delete;
+    TrustedPoses& operator=(const TrustedPoses&) = delete;
+  };
+
  private:
   friend class GameObject;
   friend class World;
@@ -71,7 +83,8 @@ class Transform : public Component {
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
     uint64_t parentStamp = 0;
-    uint64_t stamp = 0;  // 0: not computed
+    uint64_t stamp = 0;      // 0: not computed
+    uint64_t trustedIn = 0;  // the trusted pass it was last checked in
     glm::mat4 matrix{1.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};

@@ -129,6 +129,23 @@ TEST_F(LifecycleTest, DelayedDestructionWaitsForGameTime) {
   EXPECT_TRUE(ref == nullptr);
 }
 
+TEST_F(LifecycleTest, TrustedPosesStillSeeMovesMadeThroughTransformMembers) {
+  GameObject& parent = GameObject::Create("parent");
+  GameObject& child = GameObject::Create("child", &parent.transform());
+  child.transform().localPosition = {0, 0, 1};
+  {
+    const Platform::Transform::TrustedPoses trusted;
+    EXPECT_NEAR(child.transform().position().z, 1.0f, 1e-5f);
+    parent.transform().setPosition({0, 4, 0});
+    EXPECT_NEAR(child.transform().position().y, 4.0f, 1e-5f);
+    parent.transform().Translate({2, 0, 0});
+    EXPECT_NEAR(child.transform().position().x, 2.0f, 1e-5f);
+  }
+  // Out of the scope, fields written directly count again.
+  parent.transform().localPosition = {0, 0, 0};
+  EXPECT_NEAR(child.transform().position().y, 0.0f, 1e-5f);
+}
+
 TEST_F(LifecycleTest, ADelayOfWholeSecondsEndsOnTheFrameThatReachesIt) {
   // Asked at a quarter second, five seconds: gone at the end of frame 315 (t = 5.25), not later.
   Step(16);  // t = 0.25
