@@ -51,7 +51,13 @@ class JsonReader {
     auto it = object_.find(name);
     if (it == object_.end())
       return;
-    Read(*it, value, context_.empty() ? std::string(name) : context_ + "." + name);
+    // One buffer for the paths of all this reader's fields: they only name errors, and a
+    // prefab reads thousands of fields each time it is instantiated.
+    path_.assign(context_);
+    if (!context_.empty())
+      path_ += '.';
+    path_ += name;
+    Read(*it, value, path_);
   }
 
   /// Reads one value; false (and a log line) when the JSON has another shape.
@@ -67,6 +73,7 @@ class JsonReader {
 
   const Json& object_;
   std::string context_;
+  std::string path_;
   ReferenceResolver* resolver_;
   int errors_ = 0;
 };
