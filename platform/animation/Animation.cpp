@@ -186,12 +186,12 @@ void Animation::Pose(float fadeWeight) {
     const auto& from = fading_->bound.targets();
     for (size_t j = 0; j < from.size(); ++j) {
       auto same = std::find_if(into.begin(), into.end(),
-                               [&](const BoundClip::Target& t) { return t.key == from[j].key; });
+                               [&](const BoundClip::Target& t) { return t.SameProperty(from[j]); });
       if (same != into.end()) {
         float& v = values_[static_cast<size_t>(same - into.begin())];
         v = fadeValues_[j] + (v - fadeValues_[j]) * fadeWeight;
       } else if (Component* c = from[j].component.get(); c != nullptr && !c->destroyed()) {
-        from[j].setter(*c, fadeValues_[j]);  // only the old clip drives it: hold its value
+        (*from[j].setter)(*c, fadeValues_[j]);  // only the old clip drives it: hold its value
       }
     }
   }

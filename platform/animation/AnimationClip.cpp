@@ -108,11 +108,15 @@ void BoundClip::Bind(GameObject& root) {
   const AnimationClip& clip = *clip_;
   for (size_t i = 0; i < clip.curves.size(); ++i) {
     const CurveBinding& b = clip.curves[i];
-    const std::string key = b.path + "|" + b.type + "|" + b.property;
-    const std::string where = "\"" + b.type + "." + b.property + "\" at \"" + b.path + "\"";
+    // Only a curve that cannot bind needs its names put together: a rebind happens often.
+    const auto report = [&](const std::string& why) {
+      clip.ReportOnce(b.path + "|" + b.type + "|" + b.property,
+                      why + " for \"" + b.type + "." + b.property + "\" at \"" + b.path +
+                          "\"; that curve is skipped");
+    };
     const AnimationSetter* setter = Animations::FindProperty(b.type, b.property);
     if (setter == nullptr) {
-      clip.ReportOnce(key, "no animatable property " + where + "; that curve is skipped");
+      report("no animatable property");
       continue;
     }
     GameObject* object = &root;
@@ -121,17 +125,15 @@ void BoundClip::Bind(GameObject& root) {
       object = found != nullptr ? &found->gameObject() : nullptr;
     }
     if (object == nullptr) {
-      clip.ReportOnce(key, "no object at \"" + b.path + "\" under \"" + root.name() + "\" for " +
-                               where + "; that curve is skipped");
+      report("no object at \"" + b.path + "\" under \"" + root.name() + "\"");
       continue;
     }
     Component* component = FindTypedComponent(*object, b.type);
     if (component == nullptr) {
-      clip.ReportOnce(key, "no " + b.type + " on \"" + object->name() + "\" for " + where +
-                               "; that curve is skipped");
+      report("no " + b.type + " on \"" + object->name() + "\"");
       continue;
     }
-    targets_.push_back(Target{Ref<Component>(component), &b, *setter, key});
+    targets_.push_back(Target{Ref<Component>(component), &b, setter});
   }
 }
 
@@ -146,7 +148,7 @@ void BoundClip::Apply(const std::vector<float>& values) const {
   for (size_t i = 0; i < n; ++i) {
     Component* c = targets_[i].component.get();
     if (c != nullptr && !c->destroyed())
-      targets_[i].setter(*c, values[i]);
+      (*targets_[i].setter)(*c, values[i]);
   }
 }
 

@@ -100,9 +100,13 @@ class BoundClip {
   struct Target {
     Ref<Component> component;
     const CurveBinding* binding = nullptr;
-    AnimationSetter setter;
-    /// path|type|property, to match the same property across clips.
-    std::string key;
+    /// In the property table, which lives as long as the process.
+    const AnimationSetter* setter = nullptr;
+    /// The same property of the same object, as another clip's target may be.
+    bool SameProperty(const Target& other) const {
+      return binding->path == other.binding->path && binding->type == other.binding->type &&
+             binding->property == other.binding->property;
+    }
   };
 
   BoundClip() = default;
