@@ -1,9 +1,14 @@
 #include "CountingAllocator.h"
 
+#include <execinfo.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
-
-#include <atomic>
+#include <cstdint>
+#include <cstdio>
 
 // glibc's own entry points, which the wrappers below forward to.
 extern "C" {
@@ -12,14 +17,56 @@ void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* p, size_t size);
 void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* p);
+extern char __executable_start;  // from the linker: where the executable is loaded
+extern char etext;
 }
 
 namespace {
 
 std::atomic<int64_t> g_allocations{0};
 
+// The tally of call stacks: a fixed open-addressed table, since the tracer must not allocate.
+constexpr int kDepth = 14;
+constexpr size_t kSites = 8192;
+struct Site {
+  uint64_t hash = 0;
+  int64_t count = 0;
+  int depth = 0;
+  std::array<void*, kDepth> frames{};
+};
+std::array<Site, kSites>* g_sites = nullptr;
+std::atomic<bool> g_tracing{false};
+thread_local bool t_inside = false;
+
+void Trace() {
+  if (t_inside || g_sites == nullptr)
+    return;
+  t_inside = true;
+  std::array<void*, kDepth + 2> frames{};
+  const int depth = backtrace(frames.data(), static_cast<int>(frames.size())) - 2;
+  uint64_t hash = 1469598103934665603ull;
+  for (int i = 0; i < depth; ++i)
+    hash =
+        (hash ^ reinterpret_cast<uintptr_t>(frames[static_cast<size_t>(i) + 2])) * 1099511628211ull;
+  for (size_t probe = 0; probe < kSites; ++probe) {
+    Site& site = (*g_sites)[(hash + probe) % kSites];
+    if (site.count == 0) {
+      site.hash = hash;
+      site.depth = std::max(depth, 0);
+      std::copy_n(frames.begin() + 2, site.depth, site.frames.begin());
+    }
+    if (site.hash == hash) {
+      ++site.count;
+      break;
+    }
+  }
+  t_inside = false;
+}
+
 void Count() {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_tracing.load(std::memory_order_relaxed))
+    Trace();
 }
 
 }  // namespace
@@ -28,6 +75,43 @@ namespace Bench {
 
 int64_t Allocations() {
   return g_allocations.load(std::memory_order_relaxed);
+}
+
+void TraceAllocations(bool on) {
+  if (on && g_sites == nullptr) {
+    static std::array<Site, kSites> sites;
+    std::array<void*, 4> warm{};
+    t_inside = true;
+    backtrace(warm.data(), 4);  // loads the unwinder, which allocates, before tracing starts
+    t_inside = false;
+    g_sites = &sites;
+  }
+  g_tracing.store(on, std::memory_order_relaxed);
+}
+
+void PrintAllocationSites(int top) {
+  if (g_sites == nullptr)
+    return;
+  std::array<const Site*, kSites> order{};
+  size_t used = 0;
+  for (const Site& site : *g_sites) {
+    if (site.count > 0)
+      order[used++] = &site;
+  }
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(used),
+            [](const Site* a, const Site* b) { return a->count > b->count; });
+  for (size_t i = 0; i < used && i < static_cast<size_t>(top); ++i) {
+    std::printf("allocations %lld:", static_cast<long long>(order[i]->count));
+    for (int f = 0; f < order[i]->depth; ++f) {
+      const auto* at = static_cast<const char*>(order[i]->frames[static_cast<size_t>(f)]);
+      if (at >= &__executable_start && at < &etext) {
+        std::printf(" 0x%zx", static_cast<size_t>(at - &__executable_start));  // for addr2line
+      } else {
+        std::printf(" lib:%p", static_cast<const void*>(at));
+      }
+    }
+    std::printf("\n");
+  }
 }
 
 }  // namespace Bench

@@ -10,4 +10,10 @@ namespace Bench {
 /// Allocations since the process started.
 int64_t Allocations();
 
+/// While on, each allocation's call stack is tallied (for finding what allocates in frames that
+/// should not). Costs a stack walk per allocation; off unless a benchmark asks for it.
+void TraceAllocations(bool on);
+/// The most frequent call stacks seen while tracing, as return addresses for addr2line.
+void PrintAllocationSites(int top);
+
 }  // namespace Bench

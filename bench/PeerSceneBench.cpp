@@ -3,7 +3,8 @@
 // with no balls thrown (the engine's and the racers' own frame cost), and on raw Bullet with
 // nothing around it (the floor). Prints one line per run and our frame over raw Bullet's.
 // Run with: cmake --preset bench && cmake --build build/bench --target kel-peer-bench &&
-// build/bench/bench/kel-peer-bench
+// build/bench/bench/kel-peer-bench [full|empty|raw]
+// A scene named on the command line runs alone, for a profiler.
 //
 // [SECTION] heap counting
 // [SECTION] the scene, shared by both builds
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -334,6 +336,7 @@ class RawScene {
  public:
   RawScene() {
     world_.setGravity({0.0f, -kGravity, 0.0f});
+    world_.setForceUpdateAllAabbs(false);
     int id = 0;
     for (const StaticBox& b : PeerLayout()) {
       auto object = std::make_unique<btCollisionObject>();
@@ -346,7 +349,10 @@ class RawScene {
                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
       object->setUserIndex(++id);
       object->setUserIndex2(b.trigger ? kTrigger : kSolid);
-      world_.addCollisionObject(object.get());  // Bullet's static group: no static pairs
+      // Bullet's static group: no static pairs. Asleep, as Bullet keeps its static bodies:
+      // with the world's forced bounds updates off, a static's bounds are never refreshed.
+      object->setActivationState(ISLAND_SLEEPING);
+      world_.addCollisionObject(object.get());
       statics_.push_back(std::move(object));
     }
     nextId_ = id + 1;
@@ -562,8 +568,31 @@ void Print(const char* name, const Figures& f) {
 
 }  // namespace
 
-int main() {
+template <class Scene, class... Args>
+Figures RunAlone(Args... args) {
+  Scene scene(args...);
+  Measured<Scene> run(scene);
+  for (int w = 0; w < kWindows; ++w)
+    run.RunWindow();
+  return run.Result();
+}
+
+int main(int argc, char** argv) {
   btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+  if (argc > 1) {
+    const std::string_view only = argv[1];
+    if (only == "full") {
+      Print("engine, full scene", RunAlone<EngineScene>(true));
+    } else if (only == "empty") {
+      Print("engine, no balls", RunAlone<EngineScene>(false));
+    } else if (only == "raw") {
+      Print("raw Bullet", RunAlone<RawScene>());
+    } else {
+      std::fprintf(stderr, "usage: %s [full|empty|raw]\n", argv[0]);
+      return 2;
+    }
+    return 0;
+  }
   const std::vector<StaticBox> layout = PeerLayout();
   const auto triggers =
       std::count_if(layout.begin(), layout.end(), [](const StaticBox& b) { return b.trigger; });
@@ -575,14 +604,7 @@ int main() {
 
   // One engine at a time; the full scene and raw Bullet take turns window by window, so their
   // ratio holds on a busy machine.
-  Figures empty;
-  {
-    EngineScene scene(false);
-    Measured<EngineScene> run(scene);
-    for (int w = 0; w < kWindows; ++w)
-      run.RunWindow();
-    empty = run.Result();
-  }
+  const Figures empty = RunAlone<EngineScene>(false);
   Figures full, raw;
   {
     EngineScene engineScene(true);

@@ -4,7 +4,8 @@
 // per frame split into logic, physics, UI and the null renderer, the heap allocations per
 // frame, and the process's peak memory.
 //
-//   kel-play-bench [LEVEL]     (default 30)
+//   kel-play-bench [LEVEL] [--trace-allocations]     (default 30)
+// With --trace-allocations it also prints the call stacks that allocated in measured frames.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ double Micro(double seconds, int64_t frames) {
 
 int main(int argc, char** argv) {
   const int level = argc > 1 ? std::atoi(argv[1]) : 30;
+  const bool trace = argc > 2 && std::string(argv[2]) == "--trace-allocations";
   if (level < 1) {
     std::fprintf(stderr, "usage: kel-play-bench [LEVEL]\n");
     return 2;
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
       if (playing && playStart < 0.0)
         playStart = Platform::Time::time();
       profile.enabled = playing && Platform::Time::time() - playStart >= kSettle;
+      if (trace)
+        Bench::TraceAllocations(profile.enabled);
       const int64_t allocationsBefore = Bench::Allocations();
       const auto started = std::chrono::steady_clock::now();
       engine.RunFrame();
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
       ++frames;
     }
     profile.enabled = false;
+    Bench::TraceAllocations(false);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -142,6 +147,8 @@ int main(int argc, char** argv) {
           static_cast<double>(allocations) / static_cast<double>(measured),
           static_cast<long long>(quiet), static_cast<long long>(measured),
           static_cast<long long>(most), static_cast<double>(usage.ru_maxrss) / 1024.0);
+      if (trace)
+        Bench::PrintAllocationSites(1000);
     }
   }
   std::error_code ignored;

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <utility>
 
 #include "platform/engine/Engine.h"
@@ -82,39 +83,91 @@ struct PairFilter final : btOverlapFilterCallback {
 
 }  // namespace
 
+/// Collision shapes by kind and size, one for all bodies of that shape (every ball of a kind
+/// shares one sphere); an entry goes once its last body has gone.
+class ShapeCache {
+ public:
+  /// A sphere of radius `size.x`, or a box of half sizes `size`.
+  std::shared_ptr<btCollisionShape> Get(bool sphere, const glm::vec3& size) {
+    const Key key{sphere, size.x, sphere ? 0.0f : size.y, sphere ? 0.0f : size.z};
+    auto [it, added] = shapes_.try_emplace(key);
+    if (added) {
+      if (sphere) {
+        it->second = std::make_shared<btSphereShape>(key.x);
+      } else {
+        it->second = std::make_shared<btBoxShape>(btVector3(key.x, key.y, key.z));
+      }
+    }
+    return it->second;
+  }
+  /// Forgets the shapes no body uses any more.
+  void Sweep() {
+    std::erase_if(shapes_, [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+
+ private:
+  struct Key {
+    bool sphere;
+    float x, y, z;
+    auto operator<=>(const Key&) const = default;
+  };
+  std::map<Key, std::shared_ptr<btCollisionShape>> shapes_;
+};
+
 class PhysicsWorld;
 bool ApplyLayerSettingsTo(PhysicsWorld& w, const Json& document);
 
-/// The Bullet side of one collider, built from its fields at the next sync.
-struct PhysicsBody {
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btCollisionObject> object;
-  btRigidBody* rigid = nullptr;  // `object` when a Rigidbody drives it
-  Ref<Rigidbody> rb;
-
+/// The Bullet side of one collider, built from its fields at the next sync. What every sync
+/// reads comes first, in the first two cache lines.
+struct alignas(64) PhysicsBody {
   // What the Bullet object was built from; a difference rebuilds it.
   Collider::ShapeDesc shapeDesc;
   glm::vec3 center{0.0f};
   glm::vec3 scale{1.0f};
-  bool kinematic = false;
   int layer = 0;
+  bool kinematic = false;
+  bool trigger = false;  // as the Bullet object's flags have it
   uint64_t matrixVersion = 0;
-  float mass = 0.0f;
 
-  // The sync's short cut: the transform's pose and the hierarchy as they were when it last
-  // looked. While both stand, the scale, pose and driving body it found then still hold.
+  // The sync's short cuts: while the transform's pose stamp stands, the scale and pose it found
+  // last time still hold; while the object's components version stands, so does the driving
+  // body.
   uint64_t syncedPose = 0;
-  uint64_t syncedStructure = 0;
+  uint64_t syncedComponents = 0;
   Rigidbody* syncedBody = nullptr;
 
+  btRigidBody* rigid = nullptr;  // `object` when a Rigidbody drives it
+  std::unique_ptr<btCollisionObject> object;
   // The pose last written to (or read from) the transform: anything else is a move by code.
   glm::vec3 writtenPos{0.0f};
   glm::quat writtenRot{1.0f, 0.0f, 0.0f, 0.0f};
+
+  Ref<Rigidbody> rb;
+  float mass = 0.0f;
+  std::shared_ptr<btCollisionShape> shape;  // shared with every body of the same shape
+  std::unique_ptr<btCompoundShape> compound;
+
+  // The body fields as last given to Bullet; the same ones are not given again.
+  struct Applied {
+    float drag = 0.0f, angularDrag = 0.0f, fixedDeltaTime = 0.0f;
+    int constraints = 0;
+    bool useGravity = false;
+    CollisionDetectionMode mode = CollisionDetectionMode::Discrete;
+    glm::vec3 gravity{0.0f};
+    bool operator==(const Applied&) const = default;
+  };
+  std::optional<Applied> applied;
+
   // The poses of the last two steps, for interpolation.
   glm::vec3 prevPos{0.0f}, currPos{0.0f};
   glm::quat prevRot{1.0f, 0.0f, 0.0f, 0.0f}, currRot{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 preStepVelocity{0.0f};
+
+  // The object first: it points at the shapes.
+  ~PhysicsBody() { object.reset(); }
+  PhysicsBody() = default;
+  PhysicsBody(const PhysicsBody&) = delete;
+  PhysicsBody& operator=(const PhysicsBody&) = delete;
 
   bool dynamic() const { return rigid != nullptr && !kinematic; }
 };
@@ -130,6 +183,8 @@ class PhysicsWorld {
                                                          solver_.get(), config_.get())) {
     world_->setGravity(ToBt(gravity_));
     world_->getPairCache()->setOverlapFilterCallback(&pairFilter_);
+    // Static bounds change only when the sync moves a static, which updates them itself.
+    world_->setForceUpdateAllAabbs(false);
     names_[0] = "Default";
     names_[kIgnoreRaycastLayer] = "Ignore Raycast";
     if (Resources::Current() == nullptr)
@@ -166,8 +221,10 @@ class PhysicsWorld {
       return;
     RemoveFromWorld(c);
     c.body_.reset();
+    shapes_.Sweep();
     c.registered_ = false;
     std::erase(colliders_, &c);
+    std::erase(bodies_, &c);
     const uint64_t id = c.InstanceId();
     std::erase_if(pairs_, [id](const auto& p) { return p.first == id || p.second == id; });
   }
@@ -177,12 +234,29 @@ class PhysicsWorld {
     // under it.
     const Transform::TrustedPoses trusted;
     std::vector<Collider*> gone;
-    for (Collider* c : colliders_) {
+    bodies_.clear();
+    const size_t count = colliders_.size();
+    for (size_t i = 0; i < count; ++i) {
+      // The colliders, their objects, transforms and bodies lie all over the heap; fetching
+      // the next ones' while this one is synced keeps the loop from waiting on memory.
+      if (i + 8 < count)
+        __builtin_prefetch(colliders_[i + 8]);
+      if (i + 4 < count) {
+        const Collider& next = *colliders_[i + 4];
+        __builtin_prefetch(&next.gameObject());
+        __builtin_prefetch(next.body_.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(next.body_.get()) + 64);
+      }
+      if (i + 2 < count)
+        __builtin_prefetch(&colliders_[i + 2]->transform());
+      Collider* c = colliders_[i];
       if (!c->isActiveAndEnabled()) {
         gone.push_back(c);  // destroyed this frame: out of the world before anything else
         continue;
       }
       SyncOne(*c);
+      if (c->body_->rigid != nullptr)
+        bodies_.push_back(c);
     }
     for (Collider* c : gone)
       Unregister(*c);
@@ -192,12 +266,13 @@ class PhysicsWorld {
     Sync();
     if (dt <= 0.0f)
       return;
-    for (Collider* c : colliders_) {
+    // A static's velocity stays 0; only bodies are visited.
+    for (Collider* c : bodies_) {
       PhysicsBody& b = *c->body_;
-      b.preStepVelocity = b.rigid ? ToGlm(b.rigid->getLinearVelocity()) : glm::vec3(0.0f);
+      b.preStepVelocity = ToGlm(b.rigid->getLinearVelocity());
     }
     world_->stepSimulation(dt, 0, dt);
-    for (Collider* c : colliders_)
+    for (Collider* c : bodies_)
       WriteBack(*c);
     DeliverEvents();
   }
@@ -305,17 +380,16 @@ class PhysicsWorld {
   }
 
   void SyncOne(Collider& c) {
-    const World* world = World::Current();
-    const uint64_t structure = world != nullptr ? world->structureVersion() : 0;
-    const uint64_t pose = c.transform().poseStamp();
     PhysicsBody* known = c.body_.get();
-    const bool unmoved = known != nullptr && known->syncedPose == pose &&
-                         known->syncedStructure == structure && structure != 0;
-    Rigidbody* rb = unmoved ? known->syncedBody : DrivingBody(c);
+    const uint64_t pose = c.transform().poseStamp();
+    const uint64_t components = c.gameObject().componentsVersion();
+    const bool unmoved = known != nullptr && known->syncedPose == pose;
+    Rigidbody* rb = known != nullptr && known->syncedComponents == components ? known->syncedBody
+                                                                              : DrivingBody(c);
     const glm::vec3 scale = unmoved ? known->scale : glm::abs(c.transform().lossyScale());
     const Collider::ShapeDesc desc = c.Shape();
     const int layer = ClampLayer(c.gameObject().layer());
-    PhysicsBody* b = c.body_.get();
+    PhysicsBody* b = known;
     if (b == nullptr || b->shapeDesc != desc || !Near(b->center, c.center) ||
         !Near(b->scale, scale) || b->rb.get() != rb || (rb && rb->isKinematic != b->kinematic) ||
         b->layer != layer || b->matrixVersion != matrixVersion_) {
@@ -324,12 +398,13 @@ class PhysicsWorld {
     }
     btCollisionObject& o = *b->object;
 
-    const int flags = o.getCollisionFlags();
-    const int wanted = c.isTrigger ? (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE)
-                                   : (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (wanted != flags) {
-      o.setCollisionFlags(wanted);
-      o.activate(true);
+    if (b->trigger != c.isTrigger) {
+      const int flags = o.getCollisionFlags();
+      o.setCollisionFlags(c.isTrigger ? (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                                      : (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE));
+      b->trigger = c.isTrigger;
+      if (b->rigid != nullptr)
+        o.activate(true);
     }
     if (rb != nullptr)
       ApplyBodyFields(*rb, *b);
@@ -354,12 +429,14 @@ class PhysicsWorld {
       b->writtenRot = c.transform().rotation();
       b->prevPos = b->currPos = pos;
       b->prevRot = b->currRot = rot;
-      if (b->rigid == nullptr)
+      if (b->rigid == nullptr) {
         world_->updateSingleAabb(&o);
-      o.activate(true);
+      } else {
+        o.activate(true);
+      }
     }
     b->syncedPose = c.transform().poseStamp();
-    b->syncedStructure = structure;
+    b->syncedComponents = components;
     b->syncedBody = rb;
   }
 
@@ -373,7 +450,13 @@ class PhysicsWorld {
       body.updateInertiaTensor();
       b.mass = rb.mass;
     }
-    const float dt = std::max(Time::fixedDeltaTime(), 1e-4f);
+    const PhysicsBody::Applied fields{rb.drag,        rb.angularDrag, Time::fixedDeltaTime(),
+                                      rb.constraints, rb.useGravity,  rb.collisionDetectionMode,
+                                      gravity_};
+    if (b.applied == fields)
+      return;
+    b.applied = fields;
+    const float dt = std::max(fields.fixedDeltaTime, 1e-4f);
     auto damping = [dt](float drag) {
       return std::clamp(1.0f - std::pow(1.0f + std::max(drag, 0.0f) * dt, -1.0f / dt), 0.0f, 1.0f);
     };
@@ -402,6 +485,7 @@ class PhysicsWorld {
              int layer) {
     btVector3 keptVelocity(0, 0, 0), keptAngular(0, 0, 0);
     bool keep = false;
+    const bool replaces = c.body_ != nullptr;
     if (c.body_ && c.body_->rigid != nullptr) {
       keptVelocity = c.body_->rigid->getLinearVelocity();
       keptAngular = c.body_->rigid->getAngularVelocity();
@@ -417,10 +501,10 @@ class PhysicsWorld {
     b->rb = Ref<Rigidbody>(rb);
     b->kinematic = rb != nullptr && rb->isKinematic;
     if (desc.sphere) {
-      b->shape = std::make_unique<btSphereShape>(std::max(desc.extents.x, 1e-4f) *
-                                                 std::max({scale.x, scale.y, scale.z}));
+      const float radius = std::max(desc.extents.x, 1e-4f) * std::max({scale.x, scale.y, scale.z});
+      b->shape = shapes_.Get(true, glm::vec3(radius, 0.0f, 0.0f));
     } else {
-      b->shape = std::make_unique<btBoxShape>(ToBt(glm::max(desc.extents * scale, 1e-4f)));
+      b->shape = shapes_.Get(false, glm::max(desc.extents * scale, 1e-4f));
     }
     btCollisionShape* shape = b->shape.get();
     if (c.center != glm::vec3(0.0f)) {
@@ -486,11 +570,17 @@ class PhysicsWorld {
       object->setUserPointer(&c);
       b->object = std::move(object);
       c.body_ = std::move(b);
+      // Asleep, as Bullet keeps its own static bodies: its bounds are not refreshed every
+      // step, and no pair of it with a sleeping body is tested.
+      c.body_->object->setActivationState(ISLAND_SLEEPING);
       world_->addCollisionObject(c.body_->object.get(), group, mask);
     }
     if (c.isTrigger)
       c.body_->object->setCollisionFlags(c.body_->object->getCollisionFlags() |
                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    c.body_->trigger = c.isTrigger;
+    if (replaces)
+      shapes_.Sweep();
   }
 
   void WriteBack(Collider& c) {
@@ -635,6 +725,7 @@ class PhysicsWorld {
   }
 
   PairFilter pairFilter_;  // outlives the world that calls it
+  ShapeCache shapes_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
@@ -642,6 +733,8 @@ class PhysicsWorld {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::vector<Collider*> colliders_;
+  // The colliders a Rigidbody drives, as of the last sync.
+  std::vector<Collider*> bodies_;
   // The pairs in contact after the last step, sorted.
   std::vector<std::pair<uint64_t, uint64_t>> pairs_;
   std::vector<std::pair<uint64_t, uint64_t>> currentPairs_;

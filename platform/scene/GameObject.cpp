@@ -6,7 +6,18 @@
 
 namespace Platform {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+namespace {
+/// Component versions come from one counter, so an object's new version is never an old one.
+uint64_t g_componentsVersion = 0;
+}  // namespace
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+  ComponentsChanged();
+}
+
+void GameObject::ComponentsChanged() {
+  componentsVersion_ = ++g_componentsVersion;
+}
 
 GameObject::~GameObject() = default;
 

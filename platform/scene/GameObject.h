@@ -100,6 +100,9 @@ class GameObject final : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Changes whenever a component of this object is added, removed, enabled or disabled, or the
+  /// object is switched on or off: a component looked up on it before may be stale. Never 0.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   /// Kept when the scene changes.
   bool persistent() const { return persistent_; }
@@ -109,6 +112,7 @@ class GameObject final : public Object {
   friend class World;
   friend class Transform;
   explicit GameObject(std::string name);
+  void ComponentsChanged();
 
   template <class T>
   void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
@@ -129,6 +133,7 @@ class GameObject final : public Object {
   bool persistent_ = false;
   bool destroyRequested_ = false;
   size_t worldIndex_ = 0;
+  uint64_t componentsVersion_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

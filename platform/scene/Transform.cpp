@@ -52,8 +52,12 @@ const Transform::WorldPose& Transform::Pose() const {
   w.localScale = localScale;
   w.parentStamp = parentStamp;
   w.stamp = ++g_poseStamp;
-  const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
-                          glm::mat4_cast(localRotation) * glm::scale(glm::mat4(1.0f), localScale);
+  // Translation × rotation × scale, put together directly rather than by two products.
+  glm::mat4 local = glm::mat4_cast(localRotation);
+  local[0] *= localScale.x;
+  local[1] *= localScale.y;
+  local[2] *= localScale.z;
+  local[3] = glm::vec4(localPosition, 1.0f);
   if (parentPose != nullptr) {
     w.matrix = parentPose->matrix * local;
     w.rotation = parentPose->rotation * localRotation;

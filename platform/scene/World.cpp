@@ -142,6 +142,7 @@ void World::EndActivationBatch() {
 void World::OnComponentAttached(Component& c) {
   ++structureVersion_;
   GameObject& o = c.gameObject();
+  o.ComponentsChanged();
   if (batchDepth_ > 0) {
     batchRoots_.push_back(&o);
     return;
@@ -169,6 +170,7 @@ void World::Activate(GameObject& o, bool parentActive) {
   if (now == o.activeInHierarchy_)
     return;
   o.activeInHierarchy_ = now;
+  o.ComponentsChanged();
   if (batchDepth_ > 0) {
     batchRoots_.push_back(&o);
   } else if (now) {
@@ -192,6 +194,7 @@ void World::Activate(GameObject& o, bool parentActive) {
 
 void World::OnEnabledChanged(Component& c) {
   ++structureVersion_;
+  c.gameObject().ComponentsChanged();
   if (batchDepth_ > 0 || !c.awakened_ || !c.gameObject().activeInHierarchy_)
     return;
   if (c.enabled_) {
@@ -486,6 +489,7 @@ void World::DestroyComponent(Component& c) {
   if (dynamic_cast<Transform*>(&c) != nullptr)
     return;
   ++structureVersion_;
+  c.gameObject().ComponentsChanged();
   c.destroyRequested_ = true;
   DisableComponent(c);
   if (c.awakened_)

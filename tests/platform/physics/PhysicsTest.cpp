@@ -487,3 +487,59 @@ TEST_F(PhysicsTest, PrefabFieldsReachTheComponents) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, ARigidbodySwitchedOffHoldsItsObjectStillAndOnAgainLetsItFall) {
+  Rigidbody& ball = Ball("Ball", {0, 10, 0});
+  StepSeconds(0.5);
+  const float fell = ball.transform().position().y;
+  ASSERT_LT(fell, 9.0f);
+
+  // Nothing else changes: neither the pose nor anything in the scene.
+  ball.setEnabled(false);
+  StepSeconds(0.5);
+  EXPECT_NEAR(ball.transform().position().y, fell, 1e-4f);
+
+  ball.setEnabled(true);
+  StepSeconds(0.5);
+  EXPECT_LT(ball.transform().position().y, fell - 0.5f);
+}
+
+TEST_F(PhysicsTest, BodyFieldsChangedInFlightAreAppliedOnceAndStay) {
+  Rigidbody& ball = Ball("Ball", {0, 10, 0});
+  StepSeconds(0.2);
+  ball.useGravity = false;
+  ball.setVelocity({0, 0, 0});
+  StepSeconds(0.5);
+  const glm::vec3 floating = ball.transform().position();
+  // The world's gravity changing must not hand gravity back to a body that has none.
+  Physics::setGravity({0.0f, -20.0f, 0.0f});
+  StepSeconds(0.5);
+  EXPECT_NEAR(ball.transform().position().y, floating.y, 1e-3f);
+
+  ball.useGravity = true;
+  ball.drag = 50.0f;  // heavy drag: it sinks slowly
+  StepSeconds(0.5);
+  const float sunk = floating.y - ball.transform().position().y;
+  EXPECT_GT(sunk, 0.0f);
+  EXPECT_LT(sunk, 0.5f);
+  Physics::setGravity({0.0f, -9.81f, 0.0f});
+}
+
+TEST_F(PhysicsTest, BallsOfOneSizeShareNothingThatChangingOneCouldChangeForTheOther) {
+  Box("Floor", {0, 0, 0}, {20, 1, 4});
+  Rigidbody& left = Ball("Left", {-3, 3, 0});
+  Rigidbody& right = Ball("Right", {3, 3, 0});
+  StepSeconds(2.0);
+  ASSERT_NEAR(left.transform().position().y, 1.0f, 0.05f);
+  ASSERT_NEAR(right.transform().position().y, 1.0f, 0.05f);
+
+  left.gameObject().GetComponent<SphereCollider>()->radius = 1.0f;
+  StepSeconds(2.0);
+  EXPECT_NEAR(left.transform().position().y, 1.5f, 0.05f);
+  EXPECT_NEAR(right.transform().position().y, 1.0f, 0.05f);
+
+  // A ball made later with the old size gets the old size.
+  Rigidbody& late = Ball("Late", {0, 3, 0});
+  StepSeconds(2.0);
+  EXPECT_NEAR(late.transform().position().y, 1.0f, 0.05f);
+}
