@@ -1,8 +1,8 @@
 // The heaviest campaign level (30) played headless by the scripted player through the real
 // screens, as `kel --headless --autoplay 1` would. Over the frames of play (the playing screen
-// up, past its first two seconds, until the player's racer finishes) it prints the wall time
-// per frame split into logic, physics, UI and the null renderer, the heap allocations per
-// frame, and the process's peak memory.
+// up, past its first two seconds, until the frame before the player's racer finishes) it prints
+// the wall time per frame split into logic, physics, UI and the null renderer, the heap
+// allocations per frame, and the process's peak memory.
 //
 //   kel-play-bench [LEVEL] [--trace-allocations]     (default 30)
 // With --trace-allocations it also prints the call stacks that allocated in measured frames.
@@ -92,21 +92,27 @@ int main(int argc, char** argv) {
     frameAllocations.reserve(kFrameCap);
     double playStart = -1.0;
     int64_t frames = 0;
-    while (!engine.quitRequested() && frames < kFrameCap) {
-      // Measured: the playing screen, its level under way, the player's racer still racing.
+    // Measured: the playing screen, its level under way, the player's racer still racing,
+    // before the frame and after it (the frame that ends the level opens the next screen).
+    auto racing = [] {
       const Player* hero = Playground::player();
-      const bool playing =
-          dynamic_cast<State_Playing*>(Corvix::GameManager::CurrentState()) != nullptr &&
-          hero != nullptr && hero->State() != Player::StateMode::Finished;
+      return dynamic_cast<State_Playing*>(Corvix::GameManager::CurrentState()) != nullptr &&
+             hero != nullptr && hero->State() != Player::StateMode::Finished;
+    };
+    while (!engine.quitRequested() && frames < kFrameCap) {
+      const bool playing = racing();
       if (playing && playStart < 0.0)
         playStart = Platform::Time::time();
       profile.enabled = playing && Platform::Time::time() - playStart >= kSettle;
       if (trace)
         Bench::TraceAllocations(profile.enabled);
       const int64_t allocationsBefore = Bench::Allocations();
+      const Platform::FrameProfile phasesBefore = profile;
       const auto started = std::chrono::steady_clock::now();
       engine.RunFrame();
-      if (profile.enabled) {
+      if (profile.enabled && !racing()) {
+        profile = phasesBefore;  // the level's last frame: left out
+      } else if (profile.enabled) {
         frameTimes.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         frameAllocations.push_back(Bench::Allocations() - allocationsBefore);

@@ -30,6 +30,19 @@ std::vector<ResourceFiles::File> ResourceFiles::FindAll(std::string dire, bool s
   return found;
 }
 
+void ResourceFiles::FindAll(std::string_view dire, bool subfolders, std::vector<const File*>& out) {
+  out.clear();
+  static std::string folder;  // kept, so asking often does not allocate; main thread only
+  folder.assign(dire);
+  EndWithSlash(folder);
+  for (const File& file : Instance().files) {
+    if (IsSimilarPath(file.dire, folder, subfolders))
+      out.push_back(&file);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const File* a, const File* b) { return a->Id() < b->Id(); });
+}
+
 std::optional<ResourceFiles::File> ResourceFiles::Find(std::string dire, bool subfolders,
                                                        const Match& match) {
   EndWithSlash(dire);

@@ -40,6 +40,9 @@ class ResourceFiles : public StaticConfig<ResourceFiles> {
   /// The entries of folder `dire` ("/" is added when missing), and of the folders below it
   /// (in any case) with `subfolders`, that pass `match`; ordered by id ascending.
   static std::vector<File> FindAll(std::string dire, bool subfolders, const Match& match = nullptr);
+  /// The same entries of `dire` (without `match`), as pointers into the catalogue, into `out`
+  /// (emptied first): for callers that pick one entry often and copy only that one.
+  static void FindAll(std::string_view dire, bool subfolders, std::vector<const File*>& out);
   /// The first such entry in catalogue order, or none.
   static std::optional<File> Find(std::string dire, bool subfolders, const Match& match = nullptr);
   /// With `subfolders`: `path` begins with `str`, ASCII case ignored; without: they are equal.

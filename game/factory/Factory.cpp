@@ -4,6 +4,7 @@
 #include "framework/core/SceneObjectEx.h"
 #include "game/config/Config.h"
 #include "platform/engine/Engine.h"
+#include "platform/object/ScratchList.h"
 #include "platform/prefab/Prefab.h"
 #include "platform/resources/Resources.h"
 
@@ -71,7 +72,10 @@ std::shared_ptr<const LevelConfig> LoadLevel(std::string_view folder, int index)
 }  // namespace
 
 std::optional<Factory::Entry> Factory::Pick(std::string_view folder, int index) {
-  auto entries = Corvix::ResourceFiles::FindAll(std::string(folder), false);
+  // Every throw picks a ball: only the picked entry is copied.
+  Platform::ScratchList<const Entry*> list;
+  std::vector<const Entry*>& entries = *list;
+  Corvix::ResourceFiles::FindAll(folder, false, entries);
   const int count = static_cast<int>(entries.size());
   if (count == 0) {
     Platform::Log::Error(std::string(kLog) + std::string(folder) +
@@ -84,7 +88,7 @@ std::optional<Factory::Entry> Factory::Pick(std::string_view folder, int index) 
                          " entries; indices start at 0)");
     return std::nullopt;
   }
-  return std::move(entries[static_cast<size_t>(index % count)]);
+  return *entries[static_cast<size_t>(index % count)];
 }
 
 int Factory::ThemeFolder(int theme, int themeFolders) {

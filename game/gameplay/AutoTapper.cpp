@@ -22,10 +22,24 @@ constexpr float kApproach = 0.4f;
 /// A ball's radius, for what would stop it on the way.
 constexpr float kBallRadius = 0.23f;
 
+/// The lists a check fills, kept between checks: it runs every frame and should not allocate.
+struct Scratch {
+  std::vector<Platform::BoxCollider*> triggers;
+  std::vector<std::pair<glm::mat4, const Platform::BoxCollider*>> boxes;
+  std::vector<Platform::Collider*> touching;
+};
+
+Scratch& Lists() {
+  static Scratch scratch;  // the game runs on one thread
+  return scratch;
+}
+
 /// Whether a solid that a ball cannot knock away (ground, poles, boards, rims) stands at `p`.
 bool Blocked(const glm::vec3& p) {
   const int mask = (1 << PhysicsLayer::Default()) | (1 << PhysicsLayer::Ground());
-  for (const Platform::Collider* c : Platform::Physics::OverlapSphere(p, kBallRadius, mask)) {
+  std::vector<Platform::Collider*>& touching = Lists().touching;
+  Platform::Physics::OverlapSphere(p, kBallRadius, touching, mask);
+  for (const Platform::Collider* c : touching) {
     if (!c->isTrigger)
       return true;
   }
@@ -37,8 +51,11 @@ bool Blocked(const glm::vec3& p) {
 bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
   const glm::vec3 g = Platform::Physics::gravity();
   const int basket = PhysicsLayer::Basket();
-  std::vector<std::pair<glm::mat4, const Platform::BoxCollider*>> boxes;
-  for (const Platform::BoxCollider* box : Platform::Physics::ActiveTriggerBoxes()) {
+  Scratch& lists = Lists();
+  auto& boxes = lists.boxes;
+  boxes.clear();
+  Platform::Physics::ActiveTriggerBoxes(lists.triggers);
+  for (const Platform::BoxCollider* box : lists.triggers) {
     if (box->gameObject().layer() == basket)
       boxes.emplace_back(box->transform().worldToLocalMatrix(), box);
   }
@@ -62,7 +79,9 @@ bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
   if (hit < 0.0f)
     return false;
   // Blocks, glass and dynamite give way to throws; rims, boards and the ground do not. What
-  // could stop the ball short of a hoop stands round the hoop.
+  // could stop the ball short of a hoop stands round the hoop. Nothing moves between these
+  // questions, so the world is brought up to date once for all of them.
+  const Platform::Physics::QueryBatch batch;
   for (float t = std::max(kStep, hit - kApproach); t <= hit; t += kStep) {
     if (Blocked(at(t)))
       return false;

@@ -1,5 +1,7 @@
 #include "game/profile/Profile.h"
 
+#include "platform/serialize/Snapshot.h"
+
 #include "framework/storage/Timer.h"
 #include "game/config/Config.h"
 #include "platform/log/Log.h"
@@ -21,6 +23,10 @@ Model::ProfileModel& Game() {
 
 Platform::Json Model::ProfileModel::ToJson() {
   return Platform::ToJson(*this);
+}
+
+void Model::ProfileModel::Snapshot(std::string& out) {
+  Platform::WriteSnapshot(*this, out);
 }
 
 bool Model::ProfileModel::FromJson(const Platform::Json& json) {

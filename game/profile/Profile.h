@@ -33,6 +33,7 @@ struct ProfileModel : Infrastructure::Profile::Database {
                      luckyLevel, campaignRewardCollected, items)
 
   Platform::Json ToJson() override;
+  void Snapshot(std::string& out) override;
   bool FromJson(const Platform::Json& json) override;
   std::string TypeName() const override { return "ProfileModel"; }
 };

@@ -4,11 +4,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/object/ScratchList.h"
 
 namespace Platform {
 
@@ -18,7 +20,7 @@ class Event {
   using Handler = std::function<void(Args...)>;
 
   int Subscribe(Handler handler) {
-    handlers_.emplace_back(nextId_, std::move(handler));
+    handlers_.emplace_back(nextId_, std::make_shared<const Handler>(std::move(handler)));
     return nextId_++;
   }
   void Unsubscribe(int id) {
@@ -30,19 +32,22 @@ class Event {
 
   /// Calls every handler subscribed now; an exception of a handler reaches the caller.
   void Invoke(Args... args) const {
-    const auto snapshot = handlers_;
-    for (const auto& [id, handler] : snapshot)
-      handler(args...);
+    ScratchList<std::shared_ptr<const Handler>> snapshot;
+    TakeSnapshot(*snapshot);
+    for (const auto& handler : *snapshot)
+      (*handler)(args...);
   }
 
   /// Calls every handler subscribed now; a handler that throws is logged.
   void SafeInvoke(Args... args) const {
     if (handlers_.empty())
       return;
-    const auto snapshot = handlers_;  // handlers may (un)subscribe while running
-    for (const auto& [id, handler] : snapshot) {
+    // Handlers may (un)subscribe while running; those subscribed now all run, once.
+    ScratchList<std::shared_ptr<const Handler>> snapshot;
+    TakeSnapshot(*snapshot);
+    for (const auto& handler : *snapshot) {
       try {
-        handler(args...);
+        (*handler)(args...);
       } catch (const std::exception& e) {
         Log::Exception(std::string("Event handler: ") + e.what());
       } catch (...) {
@@ -52,7 +57,13 @@ class Event {
   }
 
  private:
-  std::vector<std::pair<int, Handler>> handlers_;
+  void TakeSnapshot(std::vector<std::shared_ptr<const Handler>>& out) const {
+    for (const auto& [id, handler] : handlers_)
+      out.push_back(handler);
+  }
+
+  // Shared, so a snapshot of them costs no copies of what the handlers hold.
+  std::vector<std::pair<int, std::shared_ptr<const Handler>>> handlers_;
   int nextId_ = 1;
 };
 

@@ -297,16 +297,32 @@ class PhysicsWorld {
   }
 
   // ---- queries ----
-  std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, int mask) {
+  /// Brings the world up to date for a query; inside a batch only the first time.
+  void SyncForQuery() {
+    if (queryBatches_ > 0 && batchSynced_)
+      return;
     Sync();
+    batchSynced_ = queryBatches_ > 0;
+  }
+  void OpenBatch() { ++queryBatches_; }
+  void CloseBatch() {
+    if (--queryBatches_ == 0)
+      batchSynced_ = false;
+  }
+
+  void OverlapSphere(const glm::vec3& center, float radius, int mask,
+                     std::vector<Collider*>& found) {
+    found.clear();
+    SyncForQuery();
     btSphereShape shape(std::max(radius, 0.0f));
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     struct Callback : btCollisionWorld::ContactResultCallback {
+      explicit Callback(std::vector<Collider*>& out) : found(out) {}
       const btCollisionObject* probe = nullptr;
       int mask = 0;
-      std::vector<Collider*> found;
+      std::vector<Collider*>& found;
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         return (proxy->m_collisionFilterGroup & mask) != 0;
       }
@@ -322,15 +338,14 @@ class PhysicsWorld {
           found.push_back(c);
         return 0;
       }
-    } callback;
+    } callback(found);
     callback.probe = &probe;
     callback.mask = mask;
     world_->contactTest(&probe, callback);
-    return callback.found;
   }
 
   bool Raycast(const Ray& ray, float maxDistance, int mask, RaycastHit& hit) {
-    Sync();
+    SyncForQuery();
     const float length = glm::length(ray.direction);
     if (length <= 0.0f || maxDistance <= 0.0f)
       return false;
@@ -739,6 +754,8 @@ class PhysicsWorld {
   std::vector<std::pair<uint64_t, uint64_t>> pairs_;
   std::vector<std::pair<uint64_t, uint64_t>> currentPairs_;
   std::vector<Contact> freshContacts_;
+  int queryBatches_ = 0;
+  bool batchSynced_ = false;
 };
 
 bool ApplyLayerSettingsTo(PhysicsWorld& w, const Json& document) {
@@ -867,17 +884,38 @@ bool GetIgnoreLayerCollision(int a, int b) {
 }
 
 std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, int layerMask) {
-  return PhysicsWorld::Get().OverlapSphere(center, radius, layerMask);
+  std::vector<Collider*> found;
+  PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, found);
+  return found;
+}
+
+size_t OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                     int layerMask) {
+  PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, results);
+  return results.size();
 }
 
 std::vector<BoxCollider*> ActiveTriggerBoxes() {
   std::vector<BoxCollider*> found;
+  ActiveTriggerBoxes(found);
+  return found;
+}
+
+void ActiveTriggerBoxes(std::vector<BoxCollider*>& results) {
+  results.clear();
   for (Collider* c : PhysicsWorld::Get().colliders()) {
     auto* box = dynamic_cast<BoxCollider*>(c);
     if (box != nullptr && box->isTrigger && box->isActiveAndEnabled())
-      found.push_back(box);
+      results.push_back(box);
   }
-  return found;
+}
+
+QueryBatch::QueryBatch() {
+  PhysicsWorld::Get().OpenBatch();
+}
+
+QueryBatch::~QueryBatch() {
+  PhysicsWorld::Get().CloseBatch();
 }
 
 bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& hit) {

@@ -85,8 +85,22 @@ bool GetIgnoreLayerCollision(int layerA, int layerB);
 /// Active colliders (triggers included) touching the sphere, on the layers of `layerMask`.
 std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                      int layerMask = kAllLayers);
+/// The same into `results` (emptied first; its room is kept), for callers that ask every frame.
+size_t OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                     int layerMask = kAllLayers);
 /// The active trigger boxes of the scene.
 std::vector<BoxCollider*> ActiveTriggerBoxes();
+void ActiveTriggerBoxes(std::vector<BoxCollider*>& results);
+
+/// While one is alive, queries bring the world up to date only the first time: for code that
+/// asks many questions in a row and changes nothing in the scene between them.
+class QueryBatch {
+ public:
+  QueryBatch();
+  ~QueryBatch();
+  QueryBatch(const QueryBatch&) = delete;
+  QueryBatch& operator=(const QueryBatch&) = delete;
+};
 /// The nearest solid collider along the ray within `maxDistance` (triggers are not hit).
 bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& hit);
 bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e6f);

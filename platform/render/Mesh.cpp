@@ -310,6 +310,18 @@ std::shared_ptr<Mesh> Mesh::Quad(glm::vec2 size) {
 }
 
 std::shared_ptr<const Mesh> Mesh::Procedural(std::string_view description) {
+  // Prefabs name their meshes each time they are copied: a description seen before is found
+  // without taking it apart again. Main thread only, like every scene call.
+  static std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> described;
+  if (auto it = described.find(description); it != described.end())
+    return it->second;
+  auto mesh = Describe(description);
+  if (mesh)
+    described.emplace(std::string(description), mesh);
+  return mesh;
+}
+
+std::shared_ptr<const Mesh> Mesh::Describe(std::string_view description) {
   std::string text(description);
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -400,7 +412,7 @@ bool ReadSpecial(JsonReader&, const Json& json, std::shared_ptr<const Mesh>& val
     Log::Warning("[Prefab] " + path + ": expected a mesh name like \"box\" or \"sphere:16\"");
     return false;
   }
-  auto mesh = Mesh::Procedural(json.get<std::string>());
+  auto mesh = Mesh::Procedural(json.get_ref<const std::string&>());
   if (!mesh) {
     Log::Warning("[Prefab] " + path + ": no mesh \"" + json.get<std::string>() + "\"");
     return false;

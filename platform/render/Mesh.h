@@ -88,6 +88,8 @@ class Mesh {
   static std::shared_ptr<const Mesh> Procedural(std::string_view description);
 
  private:
+  /// Procedural without the cache of descriptions.
+  static std::shared_ptr<const Mesh> Describe(std::string_view description);
   void Changed();
   std::vector<glm::vec3> positions_;
   std::vector<glm::vec3> normals_;

@@ -74,6 +74,10 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::EmitOne() {
   if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles))
     return;
+  // Room for a typical effect at once rather than a growth at every doubling; a system that
+  // keeps more grows on from there.
+  if (particles_.empty() && particles_.capacity() == 0)
+    particles_.reserve(static_cast<size_t>(std::min(maxParticles, 64)));
   glm::vec3 position(0.0f), direction(0.0f, 1.0f, 0.0f);
   const float around = glm::two_pi<float>() * NextFloat();
   if (shape == ParticleShape::Sphere) {

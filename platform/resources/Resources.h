@@ -54,7 +54,7 @@ class Resources {
       Log::Error("Resources: no resource roots while loading \"" + path + "\"");
       return nullptr;
     }
-    const auto key = std::make_pair(std::type_index(typeid(T)), path);
+    const std::pair<std::type_index, std::string_view> key(typeid(T), path);
     if (auto it = r->cache_.find(key); it != r->cache_.end()) {
       return std::static_pointer_cast<const T>(it->second);
     }
@@ -63,7 +63,7 @@ class Resources {
       return nullptr;
     std::shared_ptr<const T> asset = T::LoadFile(*file, path);
     if (asset)
-      r->cache_[key] = asset;
+      r->cache_[std::make_pair(key.first, path)] = asset;
     return asset;
   }
 
@@ -87,7 +87,17 @@ class Resources {
 
  private:
   std::vector<std::filesystem::path> roots_;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+  /// By type and path; looked up without copying the path (assets are asked for every frame).
+  struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      if (a.first != b.first)
+        return a.first < b.first;
+      return std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>, KeyLess> cache_;
 };
 
 }  // namespace Platform

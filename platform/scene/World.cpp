@@ -1,4 +1,6 @@
 #include "platform/scene/World.h"
+
+#include "platform/object/ScratchList.h"
 #include "platform/scene/Guarded.h"
 
 #include <algorithm>
@@ -187,8 +189,9 @@ void World::Activate(GameObject& o, bool parentActive) {
       StopRoutinesOf(c);
     }
   }
-  const std::vector<Transform*> children = o.transform_->children();
-  for (Transform* child : children)
+  ScratchList<Transform*> children;  // a callback may change the children
+  *children = o.transform_->children();
+  for (Transform* child : *children)
     Activate(child->gameObject(), o.activeInHierarchy_);
 }
 
@@ -504,7 +507,8 @@ void World::DestroyComponent(Component& c) {
 
 void World::DestroyObjectTree(GameObject& root) {
   ++structureVersion_;
-  std::vector<GameObject*> tree;
+  ScratchList<GameObject*> list;
+  std::vector<GameObject*>& tree = *list;
   CollectSubtree(root, tree);
   for (GameObject* o : tree) {
     o->destroyRequested_ = true;

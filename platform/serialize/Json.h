@@ -64,6 +64,34 @@ class JsonReader {
   template <class T>
   bool Read(const Json& json, T& value, const std::string& path);
 
+  /// The named components of a vector or colour; a component's path is only put together
+  /// when it is of the wrong shape (a prefab reads thousands of them each time). A vector
+  /// stops at its first bad component, a colour reads the rest.
+  template <int N, bool KeepGoing = false, class V>
+  bool ReadComponents(const Json& json, V& value, const char* const (&names)[4],
+                      const std::string& path) {
+    bool ok = true;
+    for (int i = 0; i < N; ++i) {
+      auto c = json.find(names[i]);
+      if (c == json.end())
+        continue;
+      using Component = std::remove_reference_t<decltype(value[i])>;
+      if constexpr (std::is_floating_point_v<Component>) {
+        if (c->is_number()) {
+          value[i] = static_cast<Component>(c->template get<double>());
+          continue;
+        }
+        Mismatch(path + "." + names[i], "a number", *c);
+      } else if (Read(*c, value[i], path + "." + names[i])) {
+        continue;
+      }
+      ok = false;
+      if (!KeepGoing)
+        return false;
+    }
+    return ok;
+  }
+
   ReferenceResolver* resolver() const { return resolver_; }
   /// Set when any field was of the wrong shape.
   bool hadErrors() const { return errors_ > 0; }
@@ -186,7 +214,7 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
     }
     if (!json.is_string())
       return Mismatch(path, "a string", json), false;
-    value = json.get<std::string>();
+    value = json.get_ref<const std::string&>();  // into the room the value already has
   } else if constexpr (std::is_same_v<T, Json>) {
     value = json;
   } else if constexpr (detail::IsOptional<T>::value) {
@@ -209,9 +237,14 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
     T items;
     items.reserve(json.size());
     bool ok = true;
+    std::string itemPath = path;  // one buffer for all the items' paths
     for (size_t i = 0; i < json.size(); ++i) {
+      itemPath.resize(path.size());
+      itemPath += '[';
+      itemPath += std::to_string(i);
+      itemPath += ']';
       items.emplace_back();
-      if (!Read(json[i], items.back(), path + "[" + std::to_string(i) + "]")) {
+      if (!Read(json[i], items.back(), itemPath)) {
         items.pop_back();
         ok = false;
       }
@@ -240,24 +273,15 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
       return Mismatch(path, "an object of x, y, z", json), false;
     static constexpr const char* kNames[] = {"x", "y", "z", "w"};
     constexpr int n = std::is_same_v<T, glm::quat> ? 4 : T::length();
-    for (int i = 0; i < n; ++i) {
-      auto c = json.find(kNames[i]);
-      if (c == json.end())
-        continue;
-      if (!Read(*c, value[i], path + "." + kNames[i]))
-        return false;
-    }
+    return ReadComponents<n>(json, value, kNames, path);
   } else if constexpr (std::is_same_v<T, Color>) {
     if (!json.is_object())
       return Mismatch(path, "an object of r, g, b, a", json), false;
-    JsonReader inner(json, path);
-    inner("r", value.r);
-    inner("g", value.g);
-    inner("b", value.b);
-    inner("a", value.a);
-    if (inner.hadErrors())
-      ++errors_;
-    return !inner.hadErrors();
+    static constexpr const char* kNames[] = {"r", "g", "b", "a"};
+    float rgba[4] = {value.r, value.g, value.b, value.a};
+    const bool ok = ReadComponents<4, true>(json, rgba, kNames, path);
+    value = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    return ok;
   } else if constexpr (VisitableRecord<T>) {
     if (!json.is_object())
       return Mismatch(path, "an object", json), false;

@@ -68,6 +68,10 @@ Platform::Json Profile::Database::ToJson() {
   return Platform::ToJson(*this);
 }
 
+void Profile::Database::Snapshot(std::string& out) {
+  out = ToJson().dump();
+}
+
 bool Profile::Database::FromJson(const Platform::Json& json) {
   if (!json.is_object())
     return false;
@@ -362,17 +366,17 @@ void Profile::OnInitialize() {
 // ---- Automatic saving ------------------------------------------------------------------------
 
 void Profile::AutoSave::Start() {
-  snapshot_ = data().ToJson().dump();
+  data().Snapshot(snapshot_);
   StartCoroutine(Watch());
 }
 
 Platform::Task<> Profile::AutoSave::Watch() {
   while (SaveInterval > 0) {
     co_await Platform::WaitForSecondsRealtime(static_cast<float>(SaveInterval));
-    std::string text = data().ToJson().dump();
+    data().Snapshot(latest_);
     // The snapshot moves only with a successful save, so a failed write is tried again.
-    if (text != snapshot_ && Save())
-      snapshot_ = std::move(text);
+    if (latest_ != snapshot_ && Save())
+      snapshot_.swap(latest_);
   }
 }
 

@@ -64,6 +64,10 @@ class Profile {
 
     virtual ~Database() = default;
     virtual Platform::Json ToJson();
+    /// The automatic save's change check: text equal for equal records. This form builds the
+    /// JSON text; a record type overrides it with Platform::WriteSnapshot over its own fields,
+    /// which allocates nothing once `out` has its room.
+    virtual void Snapshot(std::string& out);
     /// False when the JSON is not an object (nothing is read then).
     virtual bool FromJson(const Platform::Json& json);
     virtual std::string TypeName() const { return "Database"; }
@@ -170,6 +174,7 @@ class Profile {
    private:
     Platform::Task<> Watch();
     std::string snapshot_;
+    std::string latest_;  // the last check's text; kept for its room
   };
 };
 

@@ -1,6 +1,8 @@
 #include "game/profile/Profile.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,3 +150,31 @@ TEST_F(GameProfileTest, ChallengesAndTheLuckySpinUnlockByLevel) {
 }
 
 }  // namespace
+
+TEST_F(GameProfileTest, TheSaveChangeCheckSeesEveryKindOfFieldOfTheGameRecord) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"a base counter", [] { Infrastructure::Profile::SetLevel(7); }},
+      {"a game counter", [] { Profile::SetLuckySpinAwardIndex(3); }},
+      {"a game flag", [] { Profile::SetInsta(true); }},
+      {"the game's items", [] { Profile::Items::Add(Reward(Type::Ball, 2)); }},
+      {"a key-value", [] { Infrastructure::Profile::SetString("name", "a;b=c"); }},
+      {"the same key, another value", [] { Infrastructure::Profile::SetString("name", "a"); }},
+  };
+  std::string before, after;
+  for (const Change& change : changes) {
+    Profile::Data()->Snapshot(before);
+    change.apply();
+    Profile::Data()->Snapshot(after);
+    EXPECT_NE(before, after) << change.what;
+  }
+  // Equal records give equal text: a copy read back from the stored form checks the same.
+  Kel::Model::ProfileModel copy;
+  ASSERT_TRUE(copy.FromJson(Profile::Data()->ToJson()));
+  copy.Snapshot(before);
+  Profile::Data()->Snapshot(after);
+  EXPECT_EQ(before, after);
+}

@@ -156,6 +156,24 @@ TEST_F(EngineTest, EventsRunEveryHandlerEvenAfterOneThrows) {
   EXPECT_EQ(event.size(), 2u);
 }
 
+TEST_F(EngineTest, AnEventRunsTheHandlersSubscribedWhenItWasRaisedEvenAsTheyChange) {
+  Platform::Event<int> event;
+  std::vector<int> got;
+  int second = 0;
+  event.Subscribe([&](int v) {
+    got.push_back(v);
+    event.Unsubscribe(second);  // still runs this time: it was subscribed when raised
+    event.Subscribe([&](int w) { got.push_back(w * 100); });
+    if (v < 3)
+      event.SafeInvoke(v + 1);  // a raise inside a raise gets a list of its own
+  });
+  second = event.Subscribe([&](int v) { got.push_back(v * 10); });
+  event.SafeInvoke(1);
+  // Raised with 1: the first handler raises 2 (the second is gone by then, one new handler
+  // is there), which raises 3 (two new ones); the second still runs last for 1.
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 300, 300, 200, 10}));
+}
+
 TEST_F(EngineTest, ResourceIndexListsFilesWithIdsByFolderAndName) {
   KelTest::ScratchFolder root;
   auto write = [&](const std::string& relative, const std::string& text) {

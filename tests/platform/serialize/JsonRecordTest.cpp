@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/serialize/Json.h"
+#include "platform/serialize/Snapshot.h"
 
 namespace {
 
@@ -112,3 +114,39 @@ TEST(JsonRecord, ParseReportsBadTextWithoutThrowing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Pair {
+  std::string a, b;
+  std::vector<std::string> list;
+  KEL_FIELDS(a, b, list)
+};
+
+}  // namespace
+
+TEST(Snapshot, TextThatLooksLikeTheNextFieldCannotMakeTwoRecordsLookAlike) {
+  // Each row: two records that a naive joining of the texts would confuse.
+  const std::vector<std::pair<Pair, Pair>> rows = {
+      {{"x;b=", "", {}}, {"x", ";b=", {}}},
+      {{"", "", {"a,b"}}, {"", "", {"a", "b"}}},
+      {{"", "", {""}}, {"", "", {}}},
+      {{"1", "", {}}, {"", "1", {}}},
+  };
+  for (const auto& [first, second] : rows) {
+    std::string one, two;
+    Platform::WriteSnapshot(first, one);
+    Platform::WriteSnapshot(second, two);
+    EXPECT_NE(one, two) << one;
+  }
+  Item item, same;
+  item.weight = same.weight = 0.1f;
+  item.note = same.note = "n";
+  std::string one, two;
+  Platform::WriteSnapshot(item, one);
+  Platform::WriteSnapshot(same, two);
+  EXPECT_EQ(one, two);
+  same.weight = std::nextafter(0.1f, 1.0f);  // the smallest change still shows
+  Platform::WriteSnapshot(same, two);
+  EXPECT_NE(one, two);
+}
