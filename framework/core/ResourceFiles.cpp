@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/object/SmallSort.h"
+
 namespace Corvix {
 namespace {
 
@@ -39,8 +41,8 @@ void ResourceFiles::FindAll(std::string_view dire, bool subfolders, std::vector<
     if (IsSimilarPath(file.dire, folder, subfolders))
       out.push_back(&file);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const File* a, const File* b) { return a->Id() < b->Id(); });
+  Platform::SmallStableSort(out.begin(), out.end(),
+                            [](const File* a, const File* b) { return a->Id() < b->Id(); });
 }
 
 std::optional<ResourceFiles::File> ResourceFiles::Find(std::string dire, bool subfolders,

@@ -55,6 +55,15 @@ void AnimationClip::ReportOnce(const std::string& key, const std::string& why) c
     Log::Warning("[Animation] clip \"" + name + "\": " + why);
 }
 
+bool AnimationClip::FirstUnboundReport(size_t index) const {
+  if (unboundReported_.size() <= index)
+    unboundReported_.resize(curves.size() > index ? curves.size() : index + 1, false);
+  if (unboundReported_[index])
+    return false;
+  unboundReported_[index] = true;
+  return true;
+}
+
 void AnimationClip::SampleAnimation(GameObject& root, float time) const {
   // Not owned: the bound copy lives only for this call.
   BoundClip bound(
@@ -74,7 +83,7 @@ Component* FindTypedComponent(GameObject& object, const std::string& type) {
   for (const auto& c : object.components()) {
     if (c->destroyed())
       continue;
-    const std::string registered = ComponentRegistry::NameOf(*c);
+    const std::string& registered = ComponentRegistry::NameOf(*c);
     if (registered == type || (registered.size() > type.size() && registered.ends_with(type) &&
                                registered[registered.size() - type.size() - 1] == '.')) {
       return c.get();
@@ -109,14 +118,15 @@ void BoundClip::Bind(GameObject& root) {
   for (size_t i = 0; i < clip.curves.size(); ++i) {
     const CurveBinding& b = clip.curves[i];
     // Only a curve that cannot bind needs its names put together: a rebind happens often.
-    const auto report = [&](const std::string& why) {
-      clip.ReportOnce(b.path + "|" + b.type + "|" + b.property,
-                      why + " for \"" + b.type + "." + b.property + "\" at \"" + b.path +
-                          "\"; that curve is skipped");
+    const auto report = [&](const auto& why) {
+      if (clip.FirstUnboundReport(i))
+        clip.ReportOnce(b.path + "|" + b.type + "|" + b.property,
+                        std::string(why()) + " for \"" + b.type + "." + b.property + "\" at \"" +
+                            b.path + "\"; that curve is skipped");
     };
     const AnimationSetter* setter = Animations::FindProperty(b.type, b.property);
     if (setter == nullptr) {
-      report("no animatable property");
+      report([] { return "no animatable property"; });
       continue;
     }
     GameObject* object = &root;
@@ -125,12 +135,12 @@ void BoundClip::Bind(GameObject& root) {
       object = found != nullptr ? &found->gameObject() : nullptr;
     }
     if (object == nullptr) {
-      report("no object at \"" + b.path + "\" under \"" + root.name() + "\"");
+      report([&] { return "no object at \"" + b.path + "\" under \"" + root.name() + "\""; });
       continue;
     }
     Component* component = FindTypedComponent(*object, b.type);
     if (component == nullptr) {
-      report("no " + b.type + " on \"" + object->name() + "\"");
+      report([&] { return "no " + b.type + " on \"" + object->name() + "\""; });
       continue;
     }
     targets_.push_back(Target{Ref<Component>(component), &b, setter});

@@ -87,9 +87,13 @@ class AnimationClip {
   /// Logs a problem found while playing (a binding that does not resolve, an event nobody
   /// hears) the first time only for this clip; `key` tells problems apart.
   void ReportOnce(const std::string& key, const std::string& why) const;
+  /// True the first time only for curve `index`: a curve that cannot bind is retried at every
+  /// rebind, and its report need not even be put together again.
+  bool FirstUnboundReport(size_t index) const;
 
  private:
   mutable std::set<std::string> reported_;
+  mutable std::vector<bool> unboundReported_;
 };
 
 /// A clip bound to one animated object: the resolved target and setter of every curve, found

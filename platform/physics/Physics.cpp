@@ -15,6 +15,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/object/ScratchList.h"
 #include "platform/physics/Colliders.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
@@ -185,6 +186,11 @@ class PhysicsWorld {
     world_->getPairCache()->setOverlapFilterCallback(&pairFilter_);
     // Static bounds change only when the sync moves a static, which updates them itself.
     world_->setForceUpdateAllAabbs(false);
+    // Room for a busy level's contacts up front, rather than a growth now and then in play.
+    pairs_.reserve(256);
+    currentPairs_.reserve(256);
+    freshContacts_.reserve(64);
+    bodies_.reserve(64);
     names_[0] = "Default";
     names_[kIgnoreRaycastLayer] = "Ignore Raycast";
     if (Resources::Current() == nullptr)
@@ -233,7 +239,8 @@ class PhysicsWorld {
     // No game code runs in the loop: each ancestor's pose is checked once, not once per collider
     // under it.
     const Transform::TrustedPoses trusted;
-    std::vector<Collider*> gone;
+    ScratchList<Collider*> list;
+    std::vector<Collider*>& gone = *list;
     bodies_.clear();
     const size_t count = colliders_.size();
     for (size_t i = 0; i < count; ++i) {

@@ -33,9 +33,10 @@ bool ComponentRegistry::Has(const std::string& name) {
   return registry().byName.contains(name);
 }
 
-std::string ComponentRegistry::NameOf(const Component& component) {
+const std::string& ComponentRegistry::NameOf(const Component& component) {
+  static const std::string none;
   auto it = registry().names.find(std::type_index(typeid(component)));
-  return it == registry().names.end() ? std::string() : it->second;
+  return it == registry().names.end() ? none : it->second;
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name, const Json& fields,

@@ -31,7 +31,7 @@ class ComponentRegistry {
 
   static bool Has(const std::string& name);
   /// The registered name of a component's class, or empty.
-  static std::string NameOf(const Component& component);
+  static const std::string& NameOf(const Component& component);
   /// Builds a registered component with its fields read from `fields`; nullptr when the name is
   /// unknown (logged).
   static std::unique_ptr<Component> Create(const std::string& name, const Json& fields,

@@ -1,6 +1,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -130,7 +131,7 @@ Transform* Transform::Find(const std::string& path) const {
   size_t begin = 0;
   while (at != nullptr && begin <= path.size()) {
     const size_t end = std::min(path.find('/', begin), path.size());
-    const std::string name = path.substr(begin, end - begin);
+    const std::string_view name = std::string_view(path).substr(begin, end - begin);
     const Transform* next = nullptr;
     for (Transform* child : at->children_) {
       if (child->gameObject().name() == name) {

@@ -1,6 +1,7 @@
 #include "platform/scene/World.h"
 
 #include "platform/object/ScratchList.h"
+#include "platform/object/SmallSort.h"
 #include "platform/scene/Guarded.h"
 
 #include <algorithm>
@@ -290,18 +291,21 @@ void World::ForEachBehaviour(Fn&& fn) {
 
 void World::RunStarts() {
   while (!startQueue_.empty()) {
-    std::vector<Ref<Component>> batch;
-    batch.swap(startQueue_);
-    std::vector<Component*> ready;
-    for (const Ref<Component>& ref : batch) {
+    // Kept lists: objects are made during play, and starting them should not allocate.
+    ScratchList<Ref<Component>> batch;
+    batch->swap(startQueue_);
+    ScratchList<Component*> ready;
+    for (const Ref<Component>& ref : *batch) {
       Component* c = ref.get();
-      if (c != nullptr && !c->started_ && std::find(ready.begin(), ready.end(), c) == ready.end()) {
-        ready.push_back(c);
+      if (c != nullptr && !c->started_ &&
+          std::find(ready->begin(), ready->end(), c) == ready->end()) {
+        ready->push_back(c);
       }
     }
-    std::stable_sort(ready.begin(), ready.end(), Before);
-    std::vector<Ref<Component>> refs(ready.begin(), ready.end());
-    for (const Ref<Component>& ref : refs) {
+    SmallStableSort(ready->begin(), ready->end(), Before);
+    ScratchList<Ref<Component>> refs;
+    refs->assign(ready->begin(), ready->end());
+    for (const Ref<Component>& ref : *refs) {
       Component* c = ref.get();
       if (c == nullptr || c->started_ || !c->isActiveAndEnabled())
         continue;
