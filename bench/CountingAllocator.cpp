@@ -38,6 +38,26 @@ std::array<Site, kSites>* g_sites = nullptr;
 std::atomic<bool> g_tracing{false};
 thread_local bool t_inside = false;
 
+/// Adds `count` to the site of `hash` in `table`, making it from `frames` when it is new.
+void Add(Site* table, size_t size, uint64_t hash, int depth, void* const* frames, int64_t count) {
+  for (size_t probe = 0; probe < size; ++probe) {
+    Site& site = table[(hash + probe) % size];
+    if (site.count == 0) {
+      site.hash = hash;
+      site.depth = std::max(depth, 0);
+      std::copy_n(frames, site.depth, site.frames.begin());
+    }
+    if (site.hash == hash) {
+      site.count += count;
+      return;
+    }
+  }
+}
+
+// The sites of the frame under way; kept or dropped when it ends.
+constexpr size_t kFrameSites = 1024;
+std::array<Site, kFrameSites>* g_frameSites = nullptr;
+
 void Trace() {
   if (t_inside || g_sites == nullptr)
     return;
@@ -48,18 +68,7 @@ void Trace() {
   for (int i = 0; i < depth; ++i)
     hash =
         (hash ^ reinterpret_cast<uintptr_t>(frames[static_cast<size_t>(i) + 2])) * 1099511628211ull;
-  for (size_t probe = 0; probe < kSites; ++probe) {
-    Site& site = (*g_sites)[(hash + probe) % kSites];
-    if (site.count == 0) {
-      site.hash = hash;
-      site.depth = std::max(depth, 0);
-      std::copy_n(frames.begin() + 2, site.depth, site.frames.begin());
-    }
-    if (site.hash == hash) {
-      ++site.count;
-      break;
-    }
-  }
+  Add(g_frameSites->data(), kFrameSites, hash, depth, frames.data() + 2, 1);
   t_inside = false;
 }
 
@@ -84,9 +93,21 @@ void TraceAllocations(bool on) {
     t_inside = true;
     backtrace(warm.data(), 4);  // loads the unwinder, which allocates, before tracing starts
     t_inside = false;
+    static std::array<Site, kFrameSites> frameSites;
+    g_frameSites = &frameSites;
     g_sites = &sites;
   }
   g_tracing.store(on, std::memory_order_relaxed);
+}
+
+void EndTracedFrame(bool keep) {
+  if (g_frameSites == nullptr)
+    return;
+  for (Site& site : *g_frameSites) {
+    if (site.count > 0 && keep)
+      Add(g_sites->data(), kSites, site.hash, site.depth, site.frames.data(), site.count);
+    site = Site{};
+  }
 }
 
 void PrintAllocationSites(int top) {

@@ -13,6 +13,8 @@ int64_t Allocations();
 /// While on, each allocation's call stack is tallied (for finding what allocates in frames that
 /// should not). Costs a stack walk per allocation; off unless a benchmark asks for it.
 void TraceAllocations(bool on);
+/// Ends a traced frame: its call stacks join the tally, or with `keep` false are dropped.
+void EndTracedFrame(bool keep);
 /// The most frequent call stacks seen while tracing, as return addresses for addr2line.
 void PrintAllocationSites(int top);
 

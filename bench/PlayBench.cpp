@@ -4,8 +4,9 @@
 // the wall time per frame split into logic, physics, UI and the null renderer, the heap
 // allocations per frame, and the process's peak memory.
 //
-//   kel-play-bench [LEVEL] [--trace-allocations]     (default 30)
-// With --trace-allocations it also prints the call stacks that allocated in measured frames.
+//   kel-play-bench [LEVEL] [--trace-allocations | --trace-steady-allocations]   (default 30)
+// With --trace-allocations it also prints the call stacks that allocated in measured frames;
+// with --trace-steady-allocations, in the measured frames that left the scene's objects alone.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "platform/engine/FrameProfile.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "platform/time/Time.h"
 #include "services/ServicesModule.h"
 #include "services/loader/Loader.h"
@@ -54,7 +56,9 @@ double Micro(double seconds, int64_t frames) {
 
 int main(int argc, char** argv) {
   const int level = argc > 1 ? std::atoi(argv[1]) : 30;
-  const bool trace = argc > 2 && std::string(argv[2]) == "--trace-allocations";
+  const std::string traceMode = argc > 2 ? argv[2] : "";
+  const bool steadyOnly = traceMode == "--trace-steady-allocations";
+  const bool trace = steadyOnly || traceMode == "--trace-allocations";
   if (level < 1) {
     std::fprintf(stderr, "usage: kel-play-bench [LEVEL]\n");
     return 2;
@@ -88,8 +92,11 @@ int main(int argc, char** argv) {
     Platform::FrameProfile& profile = Platform::FrameProfile::Get();
     std::vector<double> frameTimes;
     std::vector<int64_t> frameAllocations;
+    std::vector<bool> frameChangedScene;  // objects made, destroyed, moved or switched
+    bool changedBefore = false;
     frameTimes.reserve(kFrameCap);
     frameAllocations.reserve(kFrameCap);
+    frameChangedScene.reserve(kFrameCap);
     double playStart = -1.0;
     int64_t frames = 0;
     // Measured: the playing screen, its level under way, the player's racer still racing,
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
         Bench::TraceAllocations(profile.enabled);
       const int64_t allocationsBefore = Bench::Allocations();
       const Platform::FrameProfile phasesBefore = profile;
+      const uint64_t structureBefore = Platform::World::Current()->structureVersion();
       const auto started = std::chrono::steady_clock::now();
       engine.RunFrame();
       if (profile.enabled && !racing()) {
@@ -116,7 +124,14 @@ int main(int argc, char** argv) {
         frameTimes.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         frameAllocations.push_back(Bench::Allocations() - allocationsBefore);
+        // A change shows in the physics world at its next step, which may come a frame later.
+        const bool changed = Platform::World::Current()->structureVersion() != structureBefore;
+        frameChangedScene.push_back(changed || changedBefore);
+        changedBefore = changed;
       }
+      if (trace)
+        Bench::EndTracedFrame(profile.enabled && racing() &&
+                              (!steadyOnly || !frameChangedScene.back()));
       ++frames;
     }
     profile.enabled = false;
@@ -132,10 +147,21 @@ int main(int argc, char** argv) {
       int64_t allocations = 0;
       int64_t quiet = 0;
       int64_t most = 0;
-      for (const int64_t n : frameAllocations) {
+      // Steady frames leave the scene's objects as they were, and found them so: nothing made,
+      // destroyed, moved in the hierarchy or switched on or off in them or the frame before.
+      int64_t steady = 0;
+      int64_t steadyAllocating = 0;
+      int64_t steadyAllocations = 0;
+      for (size_t i = 0; i < frameAllocations.size(); ++i) {
+        const int64_t n = frameAllocations[i];
         allocations += n;
         quiet += n == 0 ? 1 : 0;
         most = std::max(most, n);
+        if (!frameChangedScene[i]) {
+          ++steady;
+          steadyAllocating += n > 0 ? 1 : 0;
+          steadyAllocations += n;
+        }
       }
       double total = 0.0;
       for (const double t : frameTimes)
@@ -153,6 +179,12 @@ int main(int argc, char** argv) {
           static_cast<double>(allocations) / static_cast<double>(measured),
           static_cast<long long>(quiet), static_cast<long long>(measured),
           static_cast<long long>(most), static_cast<double>(usage.ru_maxrss) / 1024.0);
+      std::printf(
+          "play steady frames (no object made, destroyed, moved or switched in it or the frame "
+          "before): %lld, of which "
+          "%lld allocate, %lld allocations in all\n",
+          static_cast<long long>(steady), static_cast<long long>(steadyAllocating),
+          static_cast<long long>(steadyAllocations));
       if (trace)
         Bench::PrintAllocationSites(1000);
     }

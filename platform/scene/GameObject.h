@@ -68,6 +68,42 @@ class GameObject final : public Object {
     }
     return found;
   }
+  /// The live components of type T as a range that makes no list, for loops that only look
+  /// (they run while laying out and hit-testing the interface every frame). The loop must not
+  /// add or remove components of this object; use GetComponents for that.
+  template <class T>
+  class ComponentRange {
+   public:
+    using Owned = std::vector<std::unique_ptr<Component>>::const_iterator;
+    class iterator {
+     public:
+      iterator(Owned at, Owned end) : at_(at), end_(end) { Settle(); }
+      T* operator*() const { return dynamic_cast<T*>(at_->get()); }
+      iterator& operator++() {
+        ++at_;
+        Settle();
+        return *this;
+      }
+      bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+     private:
+      void Settle() {
+        while (at_ != end_ && (dynamic_cast<T*>(at_->get()) == nullptr || (*at_)->destroyed()))
+          ++at_;
+      }
+      Owned at_, end_;
+    };
+    explicit ComponentRange(const std::vector<std::unique_ptr<Component>>& owned) : owned_(owned) {}
+    iterator begin() const { return {owned_.begin(), owned_.end()}; }
+    iterator end() const { return {owned_.end(), owned_.end()}; }
+
+   private:
+    const std::vector<std::unique_ptr<Component>>& owned_;
+  };
+  template <class T>
+  ComponentRange<T> EachComponent() const {
+    return ComponentRange<T>(components_);
+  }
   /// Own component first, then the subtree depth first; inactive objects only when asked.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {

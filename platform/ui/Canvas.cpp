@@ -34,7 +34,7 @@ glm::vec2 ScreenSize() {
 Canvas* NearestCanvas(const GameObject* object) {
   for (const GameObject* o = object; o != nullptr;
        o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
-    for (Canvas* c : o->GetComponents<Canvas>()) {
+    for (Canvas* c : o->EachComponent<Canvas>()) {
       if (c->enabled())
         return c;
     }
@@ -187,13 +187,13 @@ void DrawTree(GameObject& object, DrawContext& ctx, bool isStart) {
   if (!object.activeInHierarchy())
     return;
   if (!isStart) {
-    for (Canvas* c : object.GetComponents<Canvas>()) {
+    for (Canvas* c : object.EachComponent<Canvas>()) {
       if (c->enabled() && c->overrideSorting)
         return;  // draws in its own list
     }
   }
   const std::optional<Rect> outerClip = ctx.clip;
-  for (RectMask2D* mask : object.GetComponents<RectMask2D>()) {
+  for (RectMask2D* mask : object.EachComponent<RectMask2D>()) {
     if (!mask->enabled())
       continue;
     const Rect r = mask->ScreenRect();
@@ -214,7 +214,7 @@ void DrawTree(GameObject& object, DrawContext& ctx, bool isStart) {
 std::optional<Rect> InheritedClip(const GameObject& object) {
   std::optional<Rect> clip;
   for (const GameObject* o = ParentObject(object); o != nullptr; o = ParentObject(*o)) {
-    for (RectMask2D* mask : o->GetComponents<RectMask2D>()) {
+    for (RectMask2D* mask : o->EachComponent<RectMask2D>()) {
       if (!mask->enabled())
         continue;
       const Rect r = mask->ScreenRect();
@@ -292,7 +292,7 @@ bool Canvas::isRootCanvas() const {
 Canvas& Canvas::rootCanvas() {
   Canvas* root = this;
   for (const GameObject* o = ParentObject(gameObject()); o != nullptr; o = ParentObject(*o)) {
-    for (Canvas* c : o->GetComponents<Canvas>()) {
+    for (Canvas* c : o->EachComponent<Canvas>()) {
       if (c->enabled()) {
         root = c;
         break;

@@ -1,5 +1,8 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/object/ScratchList.h"
+#include "platform/object/SmallSort.h"
+
 #include <algorithm>
 
 #include "platform/input/Input.h"
@@ -110,9 +113,11 @@ float EventSystem::dragThreshold() const {
 void EventSystem::RaycastAll(const PointerEventData& eventData,
                              std::vector<RaycastResult>& results) {
   results.clear();
-  for (GraphicRaycaster* raycaster : GraphicRaycaster::All())
+  ScratchList<GraphicRaycaster*> raycasters;
+  GraphicRaycaster::All(*raycasters);
+  for (GraphicRaycaster* raycaster : *raycasters)
     raycaster->Raycast(eventData, results);
-  std::stable_sort(results.begin(), results.end(), DrawnAbove);
+  SmallStableSort(results.begin(), results.end(), DrawnAbove);
 }
 
 bool EventSystem::IsPointerOverGameObject() const {

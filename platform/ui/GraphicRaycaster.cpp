@@ -28,7 +28,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 void AddMasks(const GameObject& object, std::optional<Rect>& clip) {
-  for (RectMask2D* mask : object.GetComponents<RectMask2D>()) {
+  for (RectMask2D* mask : object.EachComponent<RectMask2D>()) {
     if (!mask->enabled())
       continue;
     const Rect r = mask->ScreenRect();
@@ -53,7 +53,7 @@ struct Walk {
     if (!object.activeInHierarchy())
       return;
     if (!isStart) {
-      for (Canvas* c : object.GetComponents<Canvas>()) {
+      for (Canvas* c : object.EachComponent<Canvas>()) {
         if (c->enabled() && c->overrideSorting)
           return;  // sorts and raycasts on its own
       }
@@ -110,18 +110,23 @@ void GraphicRaycaster::OnDisable() {
 }
 
 std::vector<GraphicRaycaster*> GraphicRaycaster::All() {
+  std::vector<GraphicRaycaster*> out;
+  All(out);
+  return out;
+}
+
+void GraphicRaycaster::All(std::vector<GraphicRaycaster*>& out) {
+  out.clear();
   auto& registry = Registry();
   std::erase_if(registry, [](const Ref<GraphicRaycaster>& r) { return r == nullptr; });
-  std::vector<GraphicRaycaster*> out;
   for (const Ref<GraphicRaycaster>& r : registry) {
     if (r->isActiveAndEnabled())
       out.push_back(r.get());
   }
-  return out;
 }
 
 Canvas* GraphicRaycaster::canvas() const {
-  for (Canvas* c : gameObject().GetComponents<Canvas>()) {
+  for (Canvas* c : gameObject().EachComponent<Canvas>()) {
     if (c->enabled())
       return c;
   }

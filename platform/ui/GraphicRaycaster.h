@@ -29,6 +29,8 @@ class GraphicRaycaster : public Component {
 
   /// Every active and enabled raycaster.
   static std::vector<GraphicRaycaster*> All();
+  /// The same into `out` (emptied first; its room is kept).
+  static void All(std::vector<GraphicRaycaster*>& out);
 
  protected:
   void OnEnable() override;

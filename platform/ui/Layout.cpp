@@ -65,7 +65,7 @@ float GetFlexibleSize(const RectTransform& rect, int axis) {
 }
 
 bool IgnoresLayout(const RectTransform& rect) {
-  for (const LayoutElement* e : rect.gameObject().GetComponents<LayoutElement>()) {
+  for (const LayoutElement* e : rect.gameObject().EachComponent<LayoutElement>()) {
     if (e->enabled() && e->ignoreLayout)
       return true;
   }

@@ -63,7 +63,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {
 }
 
 void LayoutGroup::FitSelf(int axis) {
-  for (ContentSizeFitter* fitter : gameObject().GetComponents<ContentSizeFitter>()) {
+  for (ContentSizeFitter* fitter : gameObject().EachComponent<ContentSizeFitter>()) {
     if (fitter->enabled())
       fitter->Fit(axis);
   }

@@ -248,3 +248,29 @@ TEST_F(LifecycleTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheHierarchy) {
 }
 
 }  // namespace
+
+namespace {
+
+class Other : public Component {};
+
+}  // namespace
+
+TEST_F(LifecycleTest, EachComponentWalksTheSameLiveComponentsAsGetComponents) {
+  GameObject& o = GameObject::Create("o");
+  Recorder& a = o.AddComponent<Recorder>("a");
+  o.AddComponent<Other>();
+  Recorder& dying = o.AddComponent<Recorder>("dying");
+  Recorder& c = o.AddComponent<Recorder>("c");
+  Platform::Destroy(&dying);  // gone at the end of the frame, and no longer counted now
+  std::vector<Recorder*> walked;
+  for (Recorder* r : o.EachComponent<Recorder>())
+    walked.push_back(r);
+  EXPECT_EQ(walked, (std::vector<Recorder*>{&a, &c}));
+  EXPECT_EQ(walked, o.GetComponents<Recorder>());
+  int others = 0;
+  for (Other* other : o.EachComponent<Other>())
+    others += other != nullptr ? 1 : 0;
+  EXPECT_EQ(others, 1);
+  GameObject& empty = GameObject::Create("empty");
+  EXPECT_FALSE(empty.EachComponent<Recorder>().begin() != empty.EachComponent<Recorder>().end());
+}
