@@ -502,6 +502,7 @@ struct Figures {
   double allocsPerFrame = 0.0;  // Bullet's included
   double bulletPerFrame = 0.0;
   Counters counters;
+  std::array<double, kWindows> windowUs{};  // in the order they ran
 };
 
 /// One scene's measured frames, run a window at a time so that two scenes can take turns and
@@ -542,6 +543,7 @@ class Measured {
       f.meanUs += us / kWindows;
     f.allocsPerFrame = static_cast<double>(allocations_) / kMeasuredFrames;
     f.bulletPerFrame = static_cast<double>(bulletAllocations_) / kMeasuredFrames;
+    f.windowUs = windowUs_;
     f.counters = {ballFrames_, scene_.triggers(), scene_.contacts(), scene_.steps() - stepsBefore_};
     return f;
   }
@@ -621,8 +623,16 @@ int main(int argc, char** argv) {
   Print("engine, full scene", full);
   Print("engine, no balls", empty);
   Print("raw Bullet", raw);
-  std::printf("full scene / raw Bullet: %.2fx median, %.2fx mean; counters %s\n",
-              full.medianUs / raw.medianUs, full.meanUs / raw.meanUs,
-              full.counters == raw.counters ? "identical" : "DIFFER");
+  // Each of our windows ran next to one of raw Bullet's: their ratios see the same load.
+  std::array<double, kWindows> paired{};
+  for (size_t w = 0; w < paired.size(); ++w)
+    paired[w] = full.windowUs[w] / raw.windowUs[w];
+  std::sort(paired.begin(), paired.end());
+  std::printf(
+      "full scene / raw Bullet: %.2fx median, %.2fx mean, %.2fx window by window (median of "
+      "the %d side-by-side pairs); counters %s\n",
+      full.medianUs / raw.medianUs, full.meanUs / raw.meanUs,
+      0.5 * (paired[kWindows / 2 - 1] + paired[kWindows / 2]), kWindows,
+      full.counters == raw.counters ? "identical" : "DIFFER");
   return 0;
 }

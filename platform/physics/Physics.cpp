@@ -57,6 +57,13 @@ bool Near(const glm::quat& a, const glm::quat& b) {
          glm::all(glm::lessThanEqual(glm::abs(s), glm::vec4(1e-6f)));
 }
 
+/// Asks for the first `lines` cache lines of an object.
+void Prefetch(const void* object, int lines) {
+  const auto* at = static_cast<const char*>(object);
+  for (int i = 0; i < lines; ++i)
+    __builtin_prefetch(at + 64 * i);
+}
+
 bool Alive(const Ref<Collider>& c) {
   return c && c->isActiveAndEnabled();
 }
@@ -245,17 +252,17 @@ class PhysicsWorld {
     const size_t count = colliders_.size();
     for (size_t i = 0; i < count; ++i) {
       // The colliders, their objects, transforms and bodies lie all over the heap; fetching
-      // the next ones' while this one is synced keeps the loop from waiting on memory.
+      // the next ones' while this one is synced keeps the loop from waiting on memory. Each
+      // step ahead reads pointers the step before fetched.
       if (i + 8 < count)
-        __builtin_prefetch(colliders_[i + 8]);
+        Prefetch(colliders_[i + 8], 2);
       if (i + 4 < count) {
         const Collider& next = *colliders_[i + 4];
-        __builtin_prefetch(&next.gameObject());
-        __builtin_prefetch(next.body_.get());
-        __builtin_prefetch(reinterpret_cast<const char*>(next.body_.get()) + 64);
+        Prefetch(&next.gameObject(), 3);
+        Prefetch(next.body_.get(), 2);
       }
       if (i + 2 < count)
-        __builtin_prefetch(&colliders_[i + 2]->transform());
+        Prefetch(&colliders_[i + 2]->transform(), 4);
       Collider* c = colliders_[i];
       if (!c->isActiveAndEnabled()) {
         gone.push_back(c);  // destroyed this frame: out of the world before anything else
@@ -403,12 +410,13 @@ class PhysicsWorld {
 
   void SyncOne(Collider& c) {
     PhysicsBody* known = c.body_.get();
-    const uint64_t pose = c.transform().poseStamp();
+    Transform& t = c.transform();
+    const uint64_t pose = t.poseStamp();
     const uint64_t components = c.gameObject().componentsVersion();
     const bool unmoved = known != nullptr && known->syncedPose == pose;
     Rigidbody* rb = known != nullptr && known->syncedComponents == components ? known->syncedBody
                                                                               : DrivingBody(c);
-    const glm::vec3 scale = unmoved ? known->scale : glm::abs(c.transform().lossyScale());
+    const glm::vec3 scale = unmoved ? known->scale : glm::abs(t.lossyScale());
     const Collider::ShapeDesc desc = c.Shape();
     const int layer = ClampLayer(c.gameObject().layer());
     PhysicsBody* b = known;
@@ -434,21 +442,21 @@ class PhysicsWorld {
     // Poses: a move target, or a transform moved by code, goes into the world. A transform
     // whose pose has not been recomputed since the last look has not moved.
     const bool samePose = unmoved && b == known && rb == nullptr;
-    glm::vec3 pos = samePose ? b->writtenPos : c.transform().position();
-    glm::quat rot = samePose ? b->writtenRot : c.transform().rotation();
+    glm::vec3 pos = samePose ? b->writtenPos : t.position();
+    glm::quat rot = samePose ? b->writtenRot : t.rotation();
     bool moved = !samePose && (!Near(pos, b->writtenPos) || !Near(rot, b->writtenRot));
     if (rb != nullptr && rb->hasMoveTarget_) {
       rb->hasMoveTarget_ = false;
       pos = rb->moveTarget_;
-      c.transform().setPosition(pos);
+      t.setPosition(pos);
       moved = true;
     }
     if (moved) {
-      const btTransform t(ToBt(rot), ToBt(pos));
-      o.setWorldTransform(t);
-      o.setInterpolationWorldTransform(t);
-      b->writtenPos = c.transform().position();
-      b->writtenRot = c.transform().rotation();
+      const btTransform placed(ToBt(rot), ToBt(pos));
+      o.setWorldTransform(placed);
+      o.setInterpolationWorldTransform(placed);
+      b->writtenPos = t.position();
+      b->writtenRot = t.rotation();
       b->prevPos = b->currPos = pos;
       b->prevRot = b->currRot = rot;
       if (b->rigid == nullptr) {
@@ -457,7 +465,8 @@ class PhysicsWorld {
         o.activate(true);
       }
     }
-    b->syncedPose = c.transform().poseStamp();
+    // Only a move recomputes the pose, and so its stamp.
+    b->syncedPose = moved ? t.poseStamp() : pose;
     b->syncedComponents = components;
     b->syncedBody = rb;
   }
