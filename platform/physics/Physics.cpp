@@ -413,6 +413,14 @@ class PhysicsWorld {
     Transform& t = c.transform();
     const uint64_t pose = t.poseStamp();
     const uint64_t components = c.gameObject().componentsVersion();
+    // Most colliders are statics nobody touched: the same pose, components, fields and layer
+    // as last time leave nothing to do.
+    if (known != nullptr && known->rigid == nullptr && known->syncedPose == pose &&
+        known->syncedComponents == components && known->syncedBody == nullptr &&
+        known->trigger == c.isTrigger && known->center == c.center &&
+        known->layer == ClampLayer(c.gameObject().layer()) &&
+        known->matrixVersion == matrixVersion_ && known->shapeDesc == c.Shape())
+      return;
     const bool unmoved = known != nullptr && known->syncedPose == pose;
     Rigidbody* rb = known != nullptr && known->syncedComponents == components ? known->syncedBody
                                                                               : DrivingBody(c);
