@@ -1,5 +1,6 @@
 #include "CountingAllocator.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -127,6 +128,9 @@ void PrintAllocationSites(int top) {
       const auto* at = static_cast<const char*>(order[i]->frames[static_cast<size_t>(f)]);
       if (at >= &__executable_start && at < &etext) {
         std::printf(" 0x%zx", static_cast<size_t>(at - &__executable_start));  // for addr2line
+      } else if (Dl_info info{}; dladdr(at, &info) != 0 && info.dli_sname != nullptr) {
+        std::printf(" %s+0x%zx", info.dli_sname,
+                    static_cast<size_t>(at - static_cast<const char*>(info.dli_saddr)));
       } else {
         std::printf(" lib:%p", static_cast<const void*>(at));
       }

@@ -34,6 +34,7 @@
 
 #include "CountingAllocator.h"
 #include "platform/engine/Engine.h"
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
@@ -46,15 +47,23 @@
 
 namespace {
 
-// CountingAllocator sees every allocation; this tells Bullet's own share apart.
+// CountingAllocator sees every allocation; this tells apart those made for Bullet's requests,
+// which go to the engine's pools as in the game (or to the C library under AddressSanitizer).
 std::atomic<int64_t> bulletAllocations{0};
+const bool bulletPooled = Platform::BulletMemory::Install();
 
 void* BulletAlloc(size_t size) {
-  bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
+  const int64_t before = Bench::Allocations();
+  void* block = bulletPooled ? Platform::BulletMemory::Allocate(size) : std::malloc(size);
+  bulletAllocations.fetch_add(Bench::Allocations() - before, std::memory_order_relaxed);
+  return block;
 }
 void BulletFree(void* p) {
-  std::free(p);
+  if (bulletPooled) {
+    Platform::BulletMemory::Free(p);
+  } else {
+    std::free(p);
+  }
 }
 
 using namespace Platform;

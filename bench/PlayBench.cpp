@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     std::vector<double> frameTimes;
     std::vector<int64_t> frameAllocations;
     std::vector<bool> frameChangedScene;  // objects made, destroyed, moved or switched
-    bool changedBefore = false;
+    // Whether the scene changed in each of the two frames before this one.
+    std::array<bool, 2> changedBefore{};
     frameTimes.reserve(kFrameCap);
     frameAllocations.reserve(kFrameCap);
     frameChangedScene.reserve(kFrameCap);
@@ -124,10 +126,11 @@ int main(int argc, char** argv) {
         frameTimes.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         frameAllocations.push_back(Bench::Allocations() - allocationsBefore);
-        // A change shows in the physics world at its next step, which may come a frame later.
+        // A change shows in the physics world at its next step: at 50 steps a second against 60
+        // frames, that is in one of the next two frames.
         const bool changed = Platform::World::Current()->structureVersion() != structureBefore;
-        frameChangedScene.push_back(changed || changedBefore);
-        changedBefore = changed;
+        frameChangedScene.push_back(changed || changedBefore[0] || changedBefore[1]);
+        changedBefore = {changed, changedBefore[0]};
       }
       if (trace)
         Bench::EndTracedFrame(profile.enabled && racing() &&
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
       int64_t quiet = 0;
       int64_t most = 0;
       // Steady frames leave the scene's objects as they were, and found them so: nothing made,
-      // destroyed, moved in the hierarchy or switched on or off in them or the frame before.
+      // destroyed, moved in the hierarchy or switched on or off in them or the two frames before.
       int64_t steady = 0;
       int64_t steadyAllocating = 0;
       int64_t steadyAllocations = 0;
@@ -180,8 +183,8 @@ int main(int argc, char** argv) {
           static_cast<long long>(quiet), static_cast<long long>(measured),
           static_cast<long long>(most), static_cast<double>(usage.ru_maxrss) / 1024.0);
       std::printf(
-          "play steady frames (no object made, destroyed, moved or switched in it or the frame "
-          "before): %lld, of which "
+          "play steady frames (no object made, destroyed, moved or switched in it or the two "
+          "frames before): %lld, of which "
           "%lld allocate, %lld allocations in all\n",
           static_cast<long long>(steady), static_cast<long long>(steadyAllocating),
           static_cast<long long>(steadyAllocations));

@@ -57,7 +57,8 @@ void Animation::AddClip(std::shared_ptr<const AnimationClip> added, std::string 
   if (name.empty())
     name = added->name;
   std::erase_if(extra_, [&](const Named& n) { return n.name == name; });
-  extra_.push_back(Named{std::move(name), std::move(added)});
+  extra_.push_back(Named{std::move(name), added});
+  KeepSpare(added);
 }
 
 WrapMode Animation::ModeOf(const AnimationClip& c) const {
@@ -88,15 +89,34 @@ Animation::PlayState Animation::Start(std::shared_ptr<const AnimationClip> c,
 }
 
 void Animation::Retire(std::optional<PlayState>& state) {
-  constexpr size_t kSpareBindings = 4;
   if (state && state->bound.clip()) {
     std::erase_if(spare_, [&](const BoundClip& b) { return b.clip() == state->bound.clip(); });
-    if (spare_.size() >= kSpareBindings)
-      spare_.erase(spare_.begin());
-    spare_.reserve(kSpareBindings);
     spare_.push_back(std::move(state->bound));
   }
   state.reset();
+}
+
+void Animation::KeepSpare(const std::shared_ptr<const AnimationClip>& c) {
+  const auto playing = [&c](const std::optional<PlayState>& s) {
+    return s && s->bound.clip() == c;
+  };
+  if (!c || playing(current_) || playing(fading_) ||
+      std::any_of(spare_.begin(), spare_.end(), [&c](const BoundClip& b) { return b.clip() == c; }))
+    return;
+  spare_.emplace_back(c);
+  // The pose buffers too, so a play of the clip finds room for its values.
+  values_.reserve(c->curves.size());
+  fadeValues_.reserve(c->curves.size());
+}
+
+void Animation::MakeSpares() {
+  // One per clip: the racer's clips take turns at random, and each play reuses its binding.
+  spare_.reserve(clips.size() + extra_.size() + 3);
+  KeepSpare(clip);
+  for (const auto& c : clips)
+    KeepSpare(c);
+  for (const Named& n : extra_)
+    KeepSpare(n.clip);
 }
 
 bool Animation::Play() {
@@ -254,6 +274,7 @@ void Animation::AnimationTick(float scaled, float unscaled) {
 
 void Animation::OnEnable() {
   Animations::AddPlayer(*this, *this);
+  MakeSpares();
   if (playAutomatically && DefaultClip())
     Play();
 }

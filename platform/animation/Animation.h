@@ -76,14 +76,18 @@ class Animation : public Component, public IAnimationPlayer {
   PlayState Start(std::shared_ptr<const AnimationClip> c, const std::string& name);
   /// Ends a play, keeping its binding for the clip's next one.
   void Retire(std::optional<PlayState>& state);
+  /// Keeps an unbound binding of `c` ready, unless one is kept or playing already.
+  void KeepSpare(const std::shared_ptr<const AnimationClip>& c);
+  /// A binding ready for every clip, made with the object rather than at a play.
+  void MakeSpares();
   /// Writes the pose of `current_`, blended with `fading_` while a fade runs.
   void Pose(float fadeWeight);
 
   std::vector<Named> extra_;
   std::optional<PlayState> current_;
   std::optional<PlayState> fading_;
-  // Bindings of clips that played here lately: clips that take turns (a jump and a landing)
-  // bind once, not at every play.
+  // A binding for each clip not playing: clips that take turns (a jump and a landing) bind
+  // once, not at every play.
   std::vector<BoundClip> spare_;
   float fadeLength_ = 0.0f;
   float fadeElapsed_ = 0.0f;

@@ -114,7 +114,10 @@ class BoundClip {
   };
 
   BoundClip() = default;
-  explicit BoundClip(std::shared_ptr<const AnimationClip> clip) : clip_(std::move(clip)) {}
+  explicit BoundClip(std::shared_ptr<const AnimationClip> clip) : clip_(std::move(clip)) {
+    if (clip_)
+      targets_.reserve(clip_->curves.size());  // binding later, in play, makes no list
+  }
 
   const std::shared_ptr<const AnimationClip>& clip() const { return clip_; }
   /// Binds when not bound yet or when a bound target has gone.

@@ -95,6 +95,7 @@ void AudioSource::setTime(float seconds) {
 }
 
 void AudioSource::OnEnable() {
+  oneShots_.reserve(4);  // room for a few overlapping one-shots before play, not during it
   if (playOnAwake && clip)
     Play();
 }

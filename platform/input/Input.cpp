@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,7 @@ struct Pointer {
 constexpr int kButtons = 3;
 
 struct State {
-  std::deque<Event> queue;
+  std::vector<Event> queue;       // a vector keeps its room from frame to frame
   std::vector<Pointer> pointers;  // in the order they began
   glm::vec2 mouse{0.0f};
   glm::vec2 scroll{0.0f};
@@ -383,8 +383,10 @@ void Input::BeginFrame() {
   s.text.clear();
   s.scroll = glm::vec2(0.0f);
   // Nothing has changed yet this frame, so the first event always applies: the queue drains.
-  while (!s.queue.empty() && Apply(s.queue.front()))
-    s.queue.pop_front();
+  size_t applied = 0;
+  while (applied < s.queue.size() && Apply(s.queue[applied]))
+    ++applied;
+  s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(applied));
 }
 
 void Input::Reset() {

@@ -16,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/object/ScratchList.h"
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/Colliders.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
@@ -25,6 +26,9 @@
 namespace Platform {
 
 namespace {
+
+// Before main, so every block Bullet ever has comes from the same allocator.
+[[maybe_unused]] const bool bulletPooled = BulletMemory::Install();
 
 constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
