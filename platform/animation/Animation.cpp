@@ -56,7 +56,13 @@ void Animation::AddClip(std::shared_ptr<const AnimationClip> added, std::string 
   }
   if (name.empty())
     name = added->name;
-  std::erase_if(extra_, [&](const Named& n) { return n.name == name; });
+  std::erase_if(extra_, [&](const Named& n) {
+    if (n.name != name)
+      return false;
+    // The replaced clip's binding goes too; a later play of it would only bind afresh.
+    std::erase_if(spare_, [&n](const BoundClip& b) { return b.clip() == n.clip; });
+    return true;
+  });
   extra_.push_back(Named{std::move(name), added});
   KeepSpare(added);
 }
@@ -110,7 +116,7 @@ void Animation::KeepSpare(const std::shared_ptr<const AnimationClip>& c) {
 }
 
 void Animation::MakeSpares() {
-  // One per clip: the racer's clips take turns at random, and each play reuses its binding.
+  // One per clip: clips may take turns in any order, and each play reuses its binding.
   spare_.reserve(clips.size() + extra_.size() + 3);
   KeepSpare(clip);
   for (const auto& c : clips)

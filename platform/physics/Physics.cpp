@@ -417,20 +417,19 @@ class PhysicsWorld {
     Transform& t = c.transform();
     const uint64_t pose = t.poseStamp();
     const uint64_t components = c.gameObject().componentsVersion();
+    const Collider::ShapeDesc desc = c.Shape();
+    const int layer = ClampLayer(c.gameObject().layer());
     // Most colliders are statics nobody touched: the same pose, components, fields and layer
     // as last time leave nothing to do.
     if (known != nullptr && known->rigid == nullptr && known->syncedPose == pose &&
         known->syncedComponents == components && known->syncedBody == nullptr &&
-        known->trigger == c.isTrigger && known->center == c.center &&
-        known->layer == ClampLayer(c.gameObject().layer()) &&
-        known->matrixVersion == matrixVersion_ && known->shapeDesc == c.Shape())
+        known->trigger == c.isTrigger && known->center == c.center && known->layer == layer &&
+        known->matrixVersion == matrixVersion_ && known->shapeDesc == desc)
       return;
     const bool unmoved = known != nullptr && known->syncedPose == pose;
     Rigidbody* rb = known != nullptr && known->syncedComponents == components ? known->syncedBody
                                                                               : DrivingBody(c);
     const glm::vec3 scale = unmoved ? known->scale : glm::abs(t.lossyScale());
-    const Collider::ShapeDesc desc = c.Shape();
-    const int layer = ClampLayer(c.gameObject().layer());
     PhysicsBody* b = known;
     if (b == nullptr || b->shapeDesc != desc || !Near(b->center, c.center) ||
         !Near(b->scale, scale) || b->rb.get() != rb || (rb && rb->isKinematic != b->kinematic) ||
