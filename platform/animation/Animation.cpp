@@ -79,8 +79,8 @@ bool Animation::Matches(const PlayState& s, const std::string& name) const {
          (s.bound.clip() && s.bound.clip()->name == BaseName(name));
 }
 
-Animation::PlayState Animation::Start(std::shared_ptr<const AnimationClip> c,
-                                      const std::string& name) {
+Animation::PlayState Animation::BeginPlay(std::shared_ptr<const AnimationClip> c,
+                                          const std::string& name) {
   PlayState s;
   const auto spare = std::find_if(spare_.begin(), spare_.end(),
                                   [&c](const BoundClip& b) { return b.clip() == c; });
@@ -133,7 +133,7 @@ bool Animation::Play() {
   }
   Retire(fading_);
   Retire(current_);
-  current_ = Start(c, c->name);
+  current_ = BeginPlay(c, c->name);
   return true;
 }
 
@@ -145,7 +145,7 @@ bool Animation::Play(const std::string& name) {
   }
   Retire(fading_);
   Retire(current_);
-  current_ = Start(std::move(c), name);
+  current_ = BeginPlay(std::move(c), name);
   return true;
 }
 
@@ -159,7 +159,7 @@ bool Animation::CrossFade(const std::string& name, float fadeLength) {
   }
   Retire(fading_);
   fading_ = std::move(current_);
-  current_ = Start(std::move(c), name);
+  current_ = BeginPlay(std::move(c), name);
   fadeLength_ = fadeLength;
   fadeElapsed_ = 0.0f;
   return true;

@@ -73,7 +73,7 @@ class Animation : public Component, public IAnimationPlayer {
   WrapMode ModeOf(const AnimationClip& c) const;
   bool Matches(const PlayState& s, const std::string& name) const;
   /// A play of `c`, bound with the binding it had when it last played here if there is one.
-  PlayState Start(std::shared_ptr<const AnimationClip> c, const std::string& name);
+  PlayState BeginPlay(std::shared_ptr<const AnimationClip> c, const std::string& name);
   /// Ends a play, keeping its binding for the clip's next one.
   void Retire(std::optional<PlayState>& state);
   /// Keeps an unbound binding of `c` ready, unless one is kept or playing already.

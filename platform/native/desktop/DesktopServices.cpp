@@ -270,7 +270,7 @@ void DesktopServices::ShowAd(const std::string& type, const std::string& placeme
     return;
   }
 
-  ShowingAd& ad = ad_.emplace();
+  ShowingAd& ad = ad_.emplace(ShowingAd{});
   ad.type = type;
   ad.placement = placement;
   // Unscaled: a game that freezes its time scale for the ad must still see it end.
