@@ -95,6 +95,11 @@ GameState* GameManager::OpenPopupByName(const std::string& className) {
   return object ? object->GetComponent<GameState>() : nullptr;
 }
 
+GameState* GameManager::OpenStateByName(const std::string& className, bool resetStack) {
+  Platform::GameObject* object = OpenStateNamed(className, resetStack);
+  return object ? object->GetComponent<GameState>() : nullptr;
+}
+
 Platform::GameObject* GameManager::OpenPopupFrom(
     const std::shared_ptr<const Platform::Prefab>& screenTemplate) {
   if (!screenTemplate)

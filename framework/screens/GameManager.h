@@ -47,6 +47,8 @@ class GameManager : public Base {
   /// Opens a popup by its class name, for screens whose class another part of the game owns;
   /// none when there is no template.
   static GameState* OpenPopupByName(const std::string& className);
+  /// Opens a state by its class name; none when there is no template.
+  static GameState* OpenStateByName(const std::string& className, bool resetStack = false);
 
   /// Closes that popup if it is open.
   static bool ClosePopup(GameState* popup);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "framework/screens/GameManager.h"
 #include "game/profile/Profile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
@@ -14,7 +13,7 @@ constexpr float kMarkInterval = 0.4f;
 
 }  // namespace
 
-void UiCampaignLevelRoad::Setup(bool openRewardPopUp, float waitForUiShow) {
+void UiCampaignLevelRoad::Setup([[maybe_unused]] bool openRewardPopUp, float waitForUiShow) {
   const int levelsDone = (Kel::Profile::Level() - 1) % 3;
   // A finished block whose reward is still waiting shows all three marks lit.
   const bool rewardWaiting = levelsDone == 0 && !Kel::Profile::CampaignRewardCollected();
@@ -35,11 +34,8 @@ void UiCampaignLevelRoad::Setup(bool openRewardPopUp, float waitForUiShow) {
           }));
     }
   }
-  if (openRewardPopUp && rewardWaiting) {
-    // The reward popup takes its restart action (collected, then the road again) once it
-    // exists; until then opening it only reports that it is missing.
-    Corvix::GameManager::OpenPopupByName("Popup_Reward");
-  }
+  // The chest's popup is not in the game yet: the lit marks wait for it, and nothing opens a
+  // screen that the content does not have.
 }
 
 void UiLuckySpinLock::OnEnable() {

@@ -15,6 +15,7 @@
 #include "game/screens/Popup_Settings.h"
 #include "game/ui/ResourcePresenters.h"
 #include "platform/device/Application.h"
+#include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Selectable.h"
@@ -80,19 +81,17 @@ Platform::Task<> State_Main::Present() {
 void State_Main::OnChallengeClick() {
   if (Kel::Profile::Level() < KelConfig::ABTest::ChallengeLevel())
     return;
-  // The challenge popup's set-up comes with it; until then opening it reports it missing.
-  Corvix::GameManager::OpenPopupByName("Popup_Challenge");
+  // Challenges are not in the game yet: the unlocked button has nothing to open.
+  Platform::Log::Info("[Menu] challenges are not available in this version");
 }
 
 void State_Main::OnLuckyClick() {
   const int level = Kel::Profile::Level();
   if (level < Kel::Profile::LuckyLevel())
     return;
-  Corvix::GameManager::OpenPopupByName("Popup_Lucky_Spin");
-  const int next = NextLuckyLevel(level, KelConfig::ABTest::LuckyLevelInterval());
-  Kel::Profile::SetLuckyLevel(next);
-  if (luckyButtonLocked)
-    luckyButtonLocked->SetActive(level < next);
+  // The wheel is not in the game yet; the player's spin stays where it is until it can be
+  // taken.
+  Platform::Log::Info("[Menu] the lucky spin is not available in this version");
 }
 
 void State_Main::OnInstaClick() {

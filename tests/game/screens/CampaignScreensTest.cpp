@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../../services/sablefin/FakeServices.h"
+#include "LogCapture.h"
 #include "ScratchFolder.h"
 #include "UiFixture.h"
 #include "framework/FrameworkModule.h"
@@ -106,16 +107,16 @@ TEST(NextLuckyLevel, IsTheNextMultipleOfTheIntervalAboveTheLevel) {
   }
 }
 
-TEST_F(CampaignScreensTest, ALuckySpinMovesTheLockToTheNextMultiple) {
+TEST_F(CampaignScreensTest, TheLuckyButtonKeepsTheSpinUntilAWheelCanOpen) {
   Kel::Config::ProfilePreset().luckyLevelInterval = 5;
   Profile::SetLuckyLevel(10);
   State_Main& menu = Menu(12);
   ASSERT_FALSE(menu.luckyButtonLocked->activeSelf());
-  Tap(*menu.luckyButton);  // the spin itself comes later: it only reports its screen missing
-  EXPECT_EQ(Profile::LuckyLevel(), 15);
-  EXPECT_TRUE(menu.luckyButtonLocked->activeSelf());
-  Tap(*menu.luckyButton);  // locked now: nothing moves
-  EXPECT_EQ(Profile::LuckyLevel(), 15);
+  KelTest::LogCapture log;
+  Tap(*menu.luckyButton);  // no wheel in the content yet: the spin is not spent
+  EXPECT_EQ(Profile::LuckyLevel(), 10);
+  EXPECT_FALSE(menu.luckyButtonLocked->activeSelf());
+  EXPECT_TRUE(log.Problems().empty());
 }
 
 TEST_F(CampaignScreensTest, TheInstagramVisitPaysOnceAndHidesItsButton) {
