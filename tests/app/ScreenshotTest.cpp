@@ -38,7 +38,8 @@ int Shoot(const std::filesystem::path& data, const std::filesystem::path& png) {
 /// Close enough to a colour, per channel.
 bool Near(glm::u8vec4 got, glm::u8vec4 want, int tolerance = 24) {
   for (int i = 0; i < 3; ++i) {
-    if (std::abs(int(got[i]) - int(want[i])) > tolerance) return false;
+    if (std::abs(int(got[i]) - int(want[i])) > tolerance)
+      return false;
   }
   return true;
 }

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "LocalServer.h"
 #include "SceneFixture.h"
 #include "framework/net/Http.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/time/Time.h"
-#include "LocalServer.h"
 
 namespace {
 

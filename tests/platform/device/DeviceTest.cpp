@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchFolder.h"
 #include "platform/device/Application.h"
 #include "platform/device/Device.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
-#include "ScratchFolder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "LocalServer.h"
 #include "platform/web/WebClient.h"
 #include "platform/web/WebRequest.h"
-#include "LocalServer.h"
 
 namespace {
 

@@ -44,7 +44,8 @@ TEST_F(PopupLoadingTest, ForcedUpdateShowsTheUpdateContentAndNeverHides) {
   ASSERT_NE(cover, nullptr);
   EXPECT_TRUE(cover->updateObject->activeSelf());
   EXPECT_FALSE(cover->defaultObject->activeSelf());
-  for (int i = 0; i < 3; ++i) Loading::Hide();
+  for (int i = 0; i < 3; ++i)
+    Loading::Hide();
   Frame(2);
   EXPECT_EQ(GameManager::CurrentPopup(), cover);
 }
@@ -67,9 +68,8 @@ TEST_F(PopupLoadingTest, AtStartUpTheCoverStaysThreeSecondsAndUntilLoadingComple
 }
 
 TEST_F(PopupLoadingTest, ASlowLoadKeepsTheCoverUntilItCompletes) {
-  Infrastructure::Loader::AddPostloadAction(50, []() -> Platform::Task<> {
-    co_await Platform::WaitForSeconds(5.0f);
-  });
+  Infrastructure::Loader::AddPostloadAction(
+      50, []() -> Platform::Task<> { co_await Platform::WaitForSeconds(5.0f); });
   Popup_Loading::OnRuntimeInitialize();
   Infrastructure::Loader::OnRuntimeInitialize();
   StepSeconds(4.9);
