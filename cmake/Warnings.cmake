@@ -6,3 +6,12 @@ if(KEL_SANITIZE)
                                                -fno-sanitize-recover=undefined)
   target_link_options(kel_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(KEL_SANITIZE_THREAD)
+  if(KEL_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer: choose one")
+  endif()
+  # GCC 12 sees uninitialised reads in the instrumented standard containers that are not there.
+  target_compile_options(kel_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+                                               -Wno-error=maybe-uninitialized)
+  target_link_options(kel_options INTERFACE -fsanitize=thread)
+endif()
