@@ -128,7 +128,7 @@ void Ad::ShowRewarded(const Place& place, std::function<void(bool)> callback) {
 }
 
 bool Ad::Showing() {
-  return static_cast<bool>(Sablefin::Proxy::Events::OnAdClosed());
+  return static_cast<bool>(Sablefin::Proxy::events().OnAdClosed);
 }
 
 void Ad::ShowInterstitial(const Place& place, std::function<void()> callback) {
@@ -156,8 +156,8 @@ void Ad::ShowInternal(const Place& place, std::function<void(bool)> callback) {
     CrossPromotion([finish](bool displayed, bool rewarded) { finish(displayed && rewarded); });
     return;
   }
-  Sablefin::Proxy::Events::OnAdClosed() = [finish](const std::string& payload) {
-    Sablefin::Proxy::Events::OnAdClosed() = nullptr;
+  Sablefin::Proxy::events().OnAdClosed = [finish](const std::string& payload) {
+    Sablefin::Proxy::events().OnAdClosed = nullptr;
     AdClosedResult result;
     const auto json = Platform::Json::parse(payload, nullptr, false);
     if (!json.is_discarded())

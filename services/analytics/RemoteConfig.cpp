@@ -68,10 +68,10 @@ Platform::Task<> Analytics::RemoteConfig::Fetch(float delay) {
   if (delay > 0.0f)
     co_await Platform::WaitForSecondsRealtime(delay);
   Remote().tries += 1;
-  Sablefin::Proxy::Events::OnRemoteConfigFetched() = [](const std::string& payload) {
+  Sablefin::Proxy::events().OnRemoteConfigFetched = [](const std::string& payload) {
     OnFetched(payload);
   };
-  Sablefin::Proxy::Events::OnRemoteConfigFailed() = [] { OnFailed(); };
+  Sablefin::Proxy::events().OnRemoteConfigFailed = [] { OnFailed(); };
   Platform::Log::Info(std::string(logName) + " FetchRemoteConfig...");
   Sablefin::Proxy::RemoteConfig::FetchRemoteConfig();
 }
