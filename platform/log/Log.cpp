@@ -1,14 +1,18 @@
 #include "platform/log/Log.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <array>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,19 +55,37 @@ const char* Tag(LogType type) {
   return "?";
 }
 
+/// One frame as "module+0xoffset" (and the symbol when the module exports one): the module's
+/// file name only, so a trace never carries the folder the game was built or installed in,
+/// and an offset into the module that addr2line takes as it stands.
+std::string DescribeFrame(void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
+    return "?";
+  const std::string_view path = info.dli_fname;
+  std::string frame(path.substr(path.find_last_of('/') + 1));
+  const auto offset =
+      reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+  std::array<char, 24> hex{};
+  std::snprintf(hex.data(), hex.size(), "+0x%" PRIxPTR, offset);
+  frame += hex.data();
+  if (info.dli_sname != nullptr) {
+    frame += " (";
+    frame += info.dli_sname;
+    frame += ')';
+  }
+  return frame;
+}
+
 std::string CaptureStackTrace() {
   std::array<void*, 24> frames{};
   const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
-  char** symbols = backtrace_symbols(frames.data(), count);
   std::string trace;
-  if (symbols == nullptr)
-    return trace;
   // Skip the logger's own frames.
   for (int i = 3; i < count; ++i) {
-    trace += symbols[i];
+    trace += DescribeFrame(frames[static_cast<size_t>(i)]);
     trace += '\n';
   }
-  std::free(symbols);
   return trace;
 }
 

@@ -47,6 +47,9 @@ void SafeCall(const std::function<void(Args...)>& callback, Args... args) {
   }
 }
 
+/// The largest share of the screen height a remote value may give the banner strip.
+constexpr float kMaxBannerShare = 0.5f;
+
 /// What stands in for a cross-promotion video until one exists: nothing shown, no reward.
 void CrossPromotion(const std::function<void(bool, bool)>& onClose) {
   onClose(false, false);
@@ -128,7 +131,7 @@ void Ad::ShowRewarded(const Place& place, std::function<void(bool)> callback) {
 }
 
 bool Ad::Showing() {
-  return static_cast<bool>(Sablefin::Proxy::Events::OnAdClosed());
+  return static_cast<bool>(Sablefin::Proxy::events().OnAdClosed);
 }
 
 void Ad::ShowInterstitial(const Place& place, std::function<void()> callback) {
@@ -156,8 +159,8 @@ void Ad::ShowInternal(const Place& place, std::function<void(bool)> callback) {
     CrossPromotion([finish](bool displayed, bool rewarded) { finish(displayed && rewarded); });
     return;
   }
-  Sablefin::Proxy::Events::OnAdClosed() = [finish](const std::string& payload) {
-    Sablefin::Proxy::Events::OnAdClosed() = nullptr;
+  Sablefin::Proxy::events().OnAdClosed = [finish](const std::string& payload) {
+    Sablefin::Proxy::events().OnAdClosed = nullptr;
     AdClosedResult result;
     const auto json = Platform::Json::parse(payload, nullptr, false);
     if (!json.is_discarded())
@@ -180,7 +183,8 @@ void Ad::Initialize() {
   Platform::Log::Info("[Ad] Initialized ");
   Loader::OnLoadCompleted().Subscribe([] {
     auto& places = Config::AdPlaces();
-    places.bannerHeight = Analytics::RemoteConfig::Get("ad_banner_height", places.bannerHeight);
+    places.bannerHeight = Analytics::RemoteConfig::GetInRange(
+        "ad_banner_height", places.bannerHeight, 0.0f, kMaxBannerShare);
     auto& object = Platform::GameObject::Create("AdMono");
     object.AddComponent<AdMono>();
     Platform::DontDestroyOnLoad(object);
@@ -189,7 +193,11 @@ void Ad::Initialize() {
 
 int Ad::AdMono::StripHeight(int screenHeight) {
   const double h = static_cast<double>(Config::AdPlaces().bannerHeight) * screenHeight;
-  return static_cast<int>(std::nearbyint(h));  // the default rounding: halves to even
+  // Whatever the configured share, the strip fits on the screen, so the conversion is defined.
+  if (!(h > 0.0))
+    return 0;
+  const double fitted = std::min(h, static_cast<double>(screenHeight));
+  return static_cast<int>(std::nearbyint(fitted));  // the default rounding: halves to even
 }
 
 void Ad::AdMono::Start() {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "platform/device/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/time/Time.h"
@@ -60,6 +63,63 @@ struct Reporting {
   Reporting() { reporting = true; }
   ~Reporting() { reporting = false; }
 };
+
+bool EndsPath(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || std::strchr("()[]<>\"',:;", c) != nullptr;
+}
+
+/// A stack frame with every absolute path cut to its file name: frames from anywhere (a
+/// symboliser, another library) must not tell where the game was built or installed.
+std::string WithoutFolders(const std::string& frame) {
+  std::string kept;
+  kept.reserve(frame.size());
+  for (size_t i = 0; i < frame.size();) {
+    if (frame[i] != '/' || (i > 0 && !EndsPath(frame[i - 1]) && frame[i - 1] != '=')) {
+      kept += frame[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < frame.size() && !EndsPath(frame[end]))
+      ++end;
+    const std::string_view path(frame.data() + i, end - i);
+    kept += path.substr(path.find_last_of('/') + 1);
+    i = end;
+  }
+  return kept;
+}
+
+/// The description with the user's folders as placeholders ("<data>/profile.json"): the rest
+/// of the text is the report.
+std::string WithoutUserFolders(std::string text) {
+  const Platform::Folders folders = Platform::Application::folders();
+  std::vector<std::pair<std::string, std::string>> known = {
+      {folders.data.string(), "<data>"},
+      {folders.cache.string(), "<cache>"},
+      {folders.logs.string(), "<logs>"},
+  };
+  if (const char* home = std::getenv("HOME"))
+    known.emplace_back(home, "~");
+  // The longest first: the folders usually lie inside the home folder.
+  std::sort(known.begin(), known.end(),
+            [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  for (auto& [folder, placeholder] : known) {
+    while (folder.size() > 1 && folder.back() == '/')
+      folder.pop_back();
+    if (folder.size() < 2 || folder.front() != '/')
+      continue;
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+      const size_t end = at + folder.size();
+      // Only the whole folder: "/home/ann" is not a part of "/home/anna".
+      if (end < text.size() && text[end] != '/' && !EndsPath(text[end])) {
+        at = end;
+        continue;
+      }
+      text.replace(at, folder.size(), placeholder);
+      at += placeholder.size();
+    }
+  }
+  return text;
+}
 
 void Send(const Platform::LogEntry& entry) {
   const std::string type = entry.type == Platform::LogType::Warning ? "warning" : "exception";
@@ -223,9 +283,9 @@ void Analytics::Crash::Report(const std::string& type, const std::string& descri
   const Reporting guard;
   Jsoner json;
   json.Add("type", type);
-  json.Add("description", description);
+  json.Add("description", WithoutUserFolders(description));
   for (size_t i = 0; i < callStack.size(); ++i)
-    json.Add("stack" + std::to_string(i), callStack[i]);
+    json.Add("stack" + std::to_string(i), WithoutFolders(callStack[i]));
   Design::NewEvent("kel_error", json.GetJsonAndClear(), Default);
 }
 

@@ -102,6 +102,9 @@ class Analytics {
     static std::string Get(const std::string& key, const std::string& defaultValue);
     static int32_t Get(const std::string& key, int32_t defaultValue);
     static float Get(const std::string& key, float defaultValue);
+    /// A remote number that becomes a size, a count or a duration: a value that is not a
+    /// number from `low` to `high` is logged and gives `defaultValue`.
+    static float GetInRange(const std::string& key, float defaultValue, float low, float high);
     /// Starts one fetch after `delay` seconds of real time; does not wait for the answer.
     static void WaitAndFetchRemoteConfig(float delay);
     /// The post-load wait: until the answer is in or 3 seconds of game time went by.

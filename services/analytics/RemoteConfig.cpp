@@ -1,4 +1,6 @@
+#include <cctype>
 #include <exception>
+#include <limits>
 
 #include "services/analytics/Analytics.h"
 
@@ -31,6 +33,15 @@ std::optional<std::string> Ask(const std::string& key, const std::string& defaul
   }
 }
 
+/// Remote text of any length and bytes, shortened and made printable for one log line.
+std::string Excerpt(const std::string& text) {
+  constexpr size_t kShown = 32;
+  std::string shown;
+  for (const char c : text.substr(0, kShown))
+    shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+  return text.size() > kShown ? shown + "..." : shown;
+}
+
 }  // namespace
 
 Analytics::RemoteConfig::State Analytics::RemoteConfig::Status() {
@@ -60,6 +71,23 @@ float Analytics::RemoteConfig::Get(const std::string& key, float defaultValue) {
   return answer ? Corvix::CommonEx::ToFloat(*answer, defaultValue) : defaultValue;
 }
 
+float Analytics::RemoteConfig::GetInRange(const std::string& key, float defaultValue, float low,
+                                          float high) {
+  const std::string text = Jsoner::Number(defaultValue);
+  Platform::Log::Info(std::string(logName) + " GetRemoteConfigValue " + key + " : " + text);
+  const auto answer = Ask(key, text);
+  if (!answer)
+    return defaultValue;
+  // NaN stands for "no number": it fails the range test like an unreadable text does.
+  const float value = Corvix::CommonEx::ToFloat(*answer, std::numeric_limits<float>::quiet_NaN());
+  if (value >= low && value <= high)
+    return value;
+  Platform::Log::Warning(std::string(logName) + " Remote value " + key + " \"" + Excerpt(*answer) +
+                         "\" is not a number from " + Jsoner::Number(low) + " to " +
+                         Jsoner::Number(high) + "; using " + text);
+  return defaultValue;
+}
+
 void Analytics::RemoteConfig::WaitAndFetchRemoteConfig(float delay) {
   Platform::RunTask(Fetch(delay));
 }
@@ -68,10 +96,10 @@ Platform::Task<> Analytics::RemoteConfig::Fetch(float delay) {
   if (delay > 0.0f)
     co_await Platform::WaitForSecondsRealtime(delay);
   Remote().tries += 1;
-  Sablefin::Proxy::Events::OnRemoteConfigFetched() = [](const std::string& payload) {
+  Sablefin::Proxy::events().OnRemoteConfigFetched = [](const std::string& payload) {
     OnFetched(payload);
   };
-  Sablefin::Proxy::Events::OnRemoteConfigFailed() = [] { OnFailed(); };
+  Sablefin::Proxy::events().OnRemoteConfigFailed = [] { OnFailed(); };
   Platform::Log::Info(std::string(logName) + " FetchRemoteConfig...");
   Sablefin::Proxy::RemoteConfig::FetchRemoteConfig();
 }

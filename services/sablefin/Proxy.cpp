@@ -1,8 +1,10 @@
 #include "services/sablefin/Proxy.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <exception>
+#include <string_view>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -26,22 +28,9 @@ struct Handles {
   Handle billing;
 };
 
-struct Slots {
-  std::function<void(const std::string&)> onAdClosed;
-  std::function<void(const std::string&)> onRemoteConfigFetched;
-  std::function<void()> onRemoteConfigFailed;
-  std::function<void(bool)> onSigninResult;
-  std::function<void(bool)> onSaveResult;
-  std::function<void(const std::string&)> onLoadData;
-  std::function<void(bool)> onRateAppResult;
-  std::function<void(const std::string&)> onPurchaseResult;
-  std::function<void(const std::string&)> onSkuDetailsResult;
-  std::function<void(const std::string&)> onPurchasesResult;
-};
-
 struct BridgeState {
   Handles handles;
-  Slots slots;
+  Proxy::Events events;
   Platform::Ref<Proxy> instance;
 };
 
@@ -99,51 +88,73 @@ bool IsTrue(std::string text) {
 }
 
 template <class Handler, class... Args>
-void Raise(const char* slot, const Handler& current, Args&&... args) {
+void Raise(const Handler& current, Args&&... args) {
   if (!current)
     return;
   // A copy: a handler may clear or replace its own slot while it runs.
   const Handler handler = current;
-  try {
-    handler(std::forward<Args>(args)...);
-  } catch (const std::exception& e) {
-    Platform::Log::Exception(Log(std::string(" ") + slot + ": " + e.what()));
+  handler(std::forward<Args>(args)...);
+}
+
+// How each message's payload becomes its slot's argument.
+template <auto Slot>
+void AsText(Proxy::Events& events, const std::string& payload) {
+  Raise(events.*Slot, payload);
+}
+template <auto Slot>
+void AsFlag(Proxy::Events& events, const std::string& payload) {
+  Raise(events.*Slot, IsTrue(payload));
+}
+template <auto Slot>
+void Bare(Proxy::Events& events, const std::string& /*payload*/) {
+  Raise(events.*Slot);
+}
+
+struct Route {
+  std::string_view message;  // the wire name the SDK sends
+  void (*raise)(Proxy::Events& events, const std::string& payload);
+  bool secret = false;  // tokens or saved data: never written out in full
+};
+
+using E = Proxy::Events;
+constexpr std::array kRoutes{
+    Route{"OnAdClosed", AsText<&E::OnAdClosed>},
+    Route{"OnRemoteConfigFetched", AsText<&E::OnRemoteConfigFetched>},
+    Route{"OnRemoteConfigFetchFailed", Bare<&E::OnRemoteConfigFailed>},
+    Route{"OnSignInResult", AsFlag<&E::OnPlayServiceSigninResult>},
+    Route{"OnSaveResult", AsFlag<&E::OnPlayServiceSaveResult>},
+    Route{"OnLoadResult", AsText<&E::OnPlayServiceLoadData>, true},
+    Route{"OnRateAppResult", AsFlag<&E::OnRateAppResult>},
+    Route{"OnPurchaseResult", AsText<&E::OnPurchaseResult>, true},
+    Route{"OnSkuDetailsResult", AsText<&E::OnSkuDetailsResult>},
+    Route{"OnPurchasesResult", AsText<&E::OnPurchasesResult>, true},
+};
+
+const Route* FindRoute(std::string_view message) {
+  for (const Route& route : kRoutes) {
+    if (route.message == message)
+      return &route;
   }
+  return nullptr;
+}
+
+/// An unknown name is outside input of any length and bytes: a short, printable excerpt.
+std::string Excerpt(std::string_view text) {
+  constexpr size_t kLimit = 64;
+  std::string shown;
+  for (const char c : text.substr(0, kLimit))
+    shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+  if (text.size() > kLimit)
+    shown += "...";
+  return shown;
 }
 
 }  // namespace
 
 // ---- Slots -----------------------------------------------------------------------------------
 
-std::function<void(const std::string&)>& Proxy::Events::OnAdClosed() {
-  return State().slots.onAdClosed;
-}
-std::function<void(const std::string&)>& Proxy::Events::OnRemoteConfigFetched() {
-  return State().slots.onRemoteConfigFetched;
-}
-std::function<void()>& Proxy::Events::OnRemoteConfigFailed() {
-  return State().slots.onRemoteConfigFailed;
-}
-std::function<void(bool)>& Proxy::Events::OnPlayServiceSigninResult() {
-  return State().slots.onSigninResult;
-}
-std::function<void(bool)>& Proxy::Events::OnPlayServiceSaveResult() {
-  return State().slots.onSaveResult;
-}
-std::function<void(const std::string&)>& Proxy::Events::OnPlayServiceLoadData() {
-  return State().slots.onLoadData;
-}
-std::function<void(bool)>& Proxy::Events::OnRateAppResult() {
-  return State().slots.onRateAppResult;
-}
-std::function<void(const std::string&)>& Proxy::Events::OnPurchaseResult() {
-  return State().slots.onPurchaseResult;
-}
-std::function<void(const std::string&)>& Proxy::Events::OnSkuDetailsResult() {
-  return State().slots.onSkuDetailsResult;
-}
-std::function<void(const std::string&)>& Proxy::Events::OnPurchasesResult() {
-  return State().slots.onPurchasesResult;
+Proxy::Events& Proxy::events() {
+  return State().events;
 }
 
 // ---- Outgoing --------------------------------------------------------------------------------
@@ -262,65 +273,51 @@ std::vector<std::function<void()>> Proxy::Reserved() {
 // ---- Incoming --------------------------------------------------------------------------------
 
 void Proxy::CallInMainThread(std::function<void()> action) {
-  std::lock_guard lock(lock_);
-  mainThreadActions_.push_back(std::move(action));
+  std::lock_guard lock(queueLock_);
+  queued_.push_back(std::move(action));
 }
 
 void Proxy::OnNativeMessage(const std::string& method, const std::string& payload) {
   if (method == "OnLogReceived")
     return;  // the SDK's own log has no console to go to yet
-  // Tokens and saved data are never written out in full.
-  const bool secret =
-      method == "OnPurchasesResult" || method == "OnPurchaseResult" || method == "OnLoadResult";
-  Platform::Log::Info(std::string(logName) + " " + method + " : " +
-                      (secret ? Masked(payload) : payload));
-  auto& slots = State().slots;
-  std::function<void()> action;
-  if (method == "OnAdClosed") {
-    action = [&slots, payload] { Raise("OnAdClosed", slots.onAdClosed, payload); };
-  } else if (method == "OnRemoteConfigFetched") {
-    action = [&slots, payload] {
-      Raise("OnRemoteConfigFetched", slots.onRemoteConfigFetched, payload);
-    };
-  } else if (method == "OnRemoteConfigFetchFailed") {
-    action = [&slots] { Raise("OnRemoteConfigFailed", slots.onRemoteConfigFailed); };
-  } else if (method == "OnSignInResult") {
-    action = [&slots, payload] { Raise("OnSignInResult", slots.onSigninResult, IsTrue(payload)); };
-  } else if (method == "OnSaveResult") {
-    action = [&slots, payload] { Raise("OnSaveResult", slots.onSaveResult, IsTrue(payload)); };
-  } else if (method == "OnLoadResult") {
-    action = [&slots, payload] { Raise("OnLoadResult", slots.onLoadData, payload); };
-  } else if (method == "OnRateAppResult") {
-    action = [&slots, payload] {
-      Raise("OnRateAppResult", slots.onRateAppResult, IsTrue(payload));
-    };
-  } else if (method == "OnPurchaseResult") {
-    action = [&slots, payload] { Raise("OnPurchaseResult", slots.onPurchaseResult, payload); };
-  } else if (method == "OnSkuDetailsResult") {
-    action = [&slots, payload] { Raise("OnSkuDetailsResult", slots.onSkuDetailsResult, payload); };
-  } else if (method == "OnPurchasesResult") {
-    action = [&slots, payload] { Raise("OnPurchasesResult", slots.onPurchasesResult, payload); };
-  } else {
-    Platform::Log::Warning(Log(" Unknown message " + method));
+  const Route* route = FindRoute(method);
+  if (route == nullptr) {
+    Platform::Log::Warning(Log(" Unknown message " + Excerpt(method)));
     return;
   }
-  CallInMainThread(std::move(action));
+  Platform::Log::Info(std::string(logName) + " " + method + " : " +
+                      (route->secret ? Masked(payload) : payload));
+  // The bridge's state is looked up when the action runs: this may be another thread.
+  CallInMainThread([route, payload] {
+    try {
+      route->raise(State().events, payload);
+    } catch (const std::exception& e) {
+      Platform::Log::Exception(Log(" " + std::string(route->message) + ": " + e.what()));
+    }
+  });
 }
 
 void Proxy::Update() {
-  std::lock_guard lock(lock_);
-  // Actions queued by a running action run in this same drain.
-  for (size_t i = 0; i < mainThreadActions_.size(); ++i) {
-    std::function<void()> action = mainThreadActions_[i];
-    if (!action)
-      continue;
-    try {
-      action();
-    } catch (const std::exception& e) {
-      Platform::Log::Exception(Log(std::string(" ") + e.what()));
+  // Swapped out so no lock is held while actions run; what they queue is taken in the next
+  // round of this same drain.
+  while (true) {
+    {
+      std::lock_guard lock(queueLock_);
+      if (queued_.empty())
+        break;
+      draining_.swap(queued_);
     }
+    for (const std::function<void()>& action : draining_) {
+      if (!action)
+        continue;
+      try {
+        action();
+      } catch (const std::exception& e) {
+        Platform::Log::Exception(Log(std::string(" ") + e.what()));
+      }
+    }
+    draining_.clear();
   }
-  mainThreadActions_.clear();
 }
 
 }  // namespace Sablefin

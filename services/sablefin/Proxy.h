@@ -1,8 +1,11 @@
 // The one door to the phone's native services SDK. Before the first scene it creates the SDK's
 // entry object and asks it for its eight service handles; the static operations forward a call
 // by method name to the matching handle (or answer a fixed fallback when the handle is
-// missing); the SDK's answers arrive as named messages to the "Sablefin" object, on any
-// thread, and are raised on the main thread through the callback slots of Events.
+// missing); the SDK's answers arrive as named messages to the "Sablefin" object and are raised
+// on the main thread through the callback slots of Events.
+//
+// Threads: everything here belongs to the main thread except OnNativeMessage and
+// CallInMainThread, which may be called on any thread and only log and queue.
 #pragma once
 
 #include <functional>
@@ -26,19 +29,22 @@ class Proxy : public Platform::Component, public Platform::NativeMessageReceiver
 
   KEL_NO_FIELDS
 
-  /// The callback slots: each holds at most one handler, set by plain assignment.
+  /// The callback slots: each holds at most one handler, set by plain assignment. Main thread
+  /// only; a slot is read when its queued answer runs, not when the message arrives.
   struct Events {
-    static std::function<void(const std::string&)>& OnAdClosed();
-    static std::function<void(const std::string&)>& OnRemoteConfigFetched();
-    static std::function<void()>& OnRemoteConfigFailed();
-    static std::function<void(bool)>& OnPlayServiceSigninResult();
-    static std::function<void(bool)>& OnPlayServiceSaveResult();
-    static std::function<void(const std::string&)>& OnPlayServiceLoadData();
-    static std::function<void(bool)>& OnRateAppResult();
-    static std::function<void(const std::string&)>& OnPurchaseResult();
-    static std::function<void(const std::string&)>& OnSkuDetailsResult();
-    static std::function<void(const std::string&)>& OnPurchasesResult();
+    std::function<void(const std::string&)> OnAdClosed;
+    std::function<void(const std::string&)> OnRemoteConfigFetched;
+    std::function<void()> OnRemoteConfigFailed;
+    std::function<void(bool)> OnPlayServiceSigninResult;
+    std::function<void(bool)> OnPlayServiceSaveResult;
+    std::function<void(const std::string&)> OnPlayServiceLoadData;
+    std::function<void(bool)> OnRateAppResult;
+    std::function<void(const std::string&)> OnPurchaseResult;
+    std::function<void(const std::string&)> OnSkuDetailsResult;
+    std::function<void(const std::string&)> OnPurchasesResult;
   };
+  /// This run's slots.
+  static Events& events();
 
   struct Ad {
     /// Whether there is an advertising service at all.
@@ -79,17 +85,21 @@ class Proxy : public Platform::Component, public Platform::NativeMessageReceiver
   static void OnRuntimeInitialize();
   /// Queues `action` for the next drain on the main thread; safe from any thread.
   void CallInMainThread(std::function<void()> action);
-  /// The bridge, once started.
+  /// The bridge, once started. Main thread only.
   static Proxy* instance();
 
+  /// An SDK answer: logged, then its slot is raised in the next drain. Unknown names are logged
+  /// and dropped. Safe from any thread.
   void OnNativeMessage(const std::string& method, const std::string& payload) override;
 
  protected:
+  /// Drains the queue, in arrival order; what a running action queues runs in the same drain.
   void Update() override;
 
  private:
-  std::recursive_mutex lock_;
-  std::vector<std::function<void()>> mainThreadActions_ = Reserved();
+  std::mutex queueLock_;
+  std::vector<std::function<void()>> queued_ = Reserved();    // guarded by queueLock_
+  std::vector<std::function<void()>> draining_ = Reserved();  // main thread: the swapped-out queue
   static std::vector<std::function<void()>> Reserved();
 };
 

@@ -1,5 +1,6 @@
 #include "services/ads/Ad.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/time/Time.h"
 #include "platform/window/Screen.h"
 #include "services/ServicesModule.h"
+#include "services/config/Config.h"
+#include "services/loader/Loader.h"
 #include "services/profile/Profile.h"
 
 namespace {
@@ -144,6 +147,58 @@ TEST_F(AdTest, TheBannerFollowsTheWishAndTheNoAdsRuleAskingTheSdkOnlyOnAChange) 
   StepSeconds(0.3);
   EXPECT_EQ(fake->Calls("hide").size(), 1u);
   EXPECT_EQ(fake->Calls("show").size(), 2u);
+}
+
+TEST_F(AdTest, ARemoteBannerHeightOutsideAScreenShareKeepsTheConfiguredOne) {
+  struct Case {
+    const char* remote;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"1e10", false}, {"-5", false}, {"nan", false}, {"inf", false},
+      {"abc", false},  {"", false},   {"0.1", true},
+  };
+  for (const Case& c : cases) {
+    Restart(DefaultOptions());
+    Infrastructure::RegisterModule();
+    fake = KelTest::FakeServices::Install();
+    fake->remote = {{"ad_banner_height", c.remote}};
+    const int configured = Ad::AdMono::StripHeight(1000);
+    KelTest::LogCapture log;
+    Ad::Initialize();
+    Infrastructure::Loader::OnLoadCompleted().Invoke();
+    const int height = Ad::AdMono::StripHeight(1000);
+    if (c.accepted) {
+      EXPECT_EQ(height, 100) << c.remote;
+      EXPECT_TRUE(log.Problems().empty()) << c.remote;
+      continue;
+    }
+    EXPECT_EQ(height, configured) << c.remote;
+    EXPECT_GT(height, 0) << c.remote;
+    ASSERT_EQ(log.Problems().size(), 1u) << c.remote;
+    EXPECT_NE(log.Problems()[0].find("ad_banner_height"), std::string::npos) << c.remote;
+  }
+}
+
+TEST_F(AdTest, TheStripFitsOnTheScreenWhateverShareIsConfigured) {
+  struct Case {
+    float share;
+    int height;  // on a screen 1000 pixels high
+  };
+  const std::vector<Case> cases = {
+      {1e10f, 1000},
+      {2.0f, 1000},
+      {-5.0f, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {std::numeric_limits<float>::infinity(), 1000},
+      {1.0f, 1000},
+      {0.25f, 250},
+      {0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    Infrastructure::Config::AdPlaces().bannerHeight = c.share;
+    EXPECT_EQ(Ad::AdMono::StripHeight(1000), c.height) << c.share;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "services/analytics/Analytics.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "../sablefin/FakeServices.h"
 #include "LogCapture.h"
 #include "SceneFixture.h"
+#include "platform/device/Application.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/scene/GameObject.h"
 #include "platform/serialize/Json.h"
@@ -143,6 +146,55 @@ TEST_F(AnalyticsTest, LoggedProblemsBecomeErrorEventsButNeverReportThemselves) {
   Step(1);
   EXPECT_EQ(Platform::Json::parse(fake->Events("kel_error").back())["description"],
             "from a worker");
+}
+
+/// Whether `text` holds a path from the file system's root: a '/' that opens a word.
+bool HasRootedPath(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool opensWord =
+        i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])) ||
+        std::string_view("([<\"'=,:;").find(text[i - 1]) != std::string_view::npos;
+    if (text[i] == '/' && opensWord)
+      return true;
+  }
+  return false;
+}
+
+TEST_F(AnalyticsTest, ErrorReportsNeverCarryAnAbsolutePath) {
+  Infrastructure::Analytics::Initialize();
+  const std::string data = Platform::Application::persistentDataPath();
+  ASSERT_TRUE(HasRootedPath(data));
+  Platform::Log::Error("[Profile] could not write " + data + "/profile.json");
+  auto json = Platform::Json::parse(fake->Events("kel_error").back());
+  EXPECT_EQ(json["description"], "[Profile] could not write <data>/profile.json");
+  ASSERT_TRUE(json.contains("stack0"));  // the trace this very call made
+  for (const auto& [key, value] : json.items()) {
+    if (key.rfind("stack", 0) == 0) {
+      EXPECT_FALSE(HasRootedPath(value.get<std::string>())) << key << ": " << value;
+    }
+  }
+
+  // Traces and descriptions made elsewhere are cut the same way.
+  struct Case {
+    std::string frame, sent;
+  };
+  const std::vector<Case> frames = {
+      {"/work/build/app/kel(+0x1a2b) [0x55d0c0]", "kel(+0x1a2b) [0x55d0c0]"},
+      {"at Ball::Update (/home/ann/kel/game/gameplay/Ball.cpp:42)",
+       "at Ball::Update (Ball.cpp:42)"},
+      {"libc.so.6(__libc_start_main+0x80)", "libc.so.6(__libc_start_main+0x80)"},
+      {"game/gameplay/Ball.cpp:42 a/b", "game/gameplay/Ball.cpp:42 a/b"},
+      {"file=/tmp/x/core, then /", "file=core, then "},
+  };
+  std::vector<std::string> stack;
+  for (const Case& c : frames)
+    stack.push_back(c.frame);
+  Analytics::Crash::Report("exception", data + "x/y and " + data + "/y and " + data, stack);
+  json = Platform::Json::parse(fake->Events("kel_error").back());
+  // Another folder that only starts like the data folder is left as it is.
+  EXPECT_EQ(json["description"], data + "x/y and <data>/y and <data>");
+  for (size_t i = 0; i < frames.size(); ++i)
+    EXPECT_EQ(json["stack" + std::to_string(i)], frames[i].sent) << frames[i].frame;
 }
 
 TEST_F(AnalyticsTest, RemoteValuesRetryTenTimesAndFallBackToTheirDefaults) {

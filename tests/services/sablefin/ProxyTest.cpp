@@ -1,5 +1,6 @@
 #include "services/sablefin/Proxy.h"
 
+#include <cctype>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "LogCapture.h"
 #include "SceneFixture.h"
 #include "platform/native/Native.h"
+#include "platform/time/Time.h"
 #include "services/ServicesModule.h"
 
 namespace {
@@ -49,17 +51,15 @@ TEST_F(ProxyTest, WithoutTheSdkEveryOperationFallsBackQuietly) {
 TEST_F(ProxyTest, MessagesRaiseTheirSlotsOnTheMainThreadInArrivalOrder) {
   auto fake = KelTest::FakeServices::Install();
   std::vector<std::string> seen;
-  Proxy::Events::OnAdClosed() = [&](const std::string& p) { seen.push_back("ad " + p); };
+  Proxy::events().OnAdClosed = [&](const std::string& p) { seen.push_back("ad " + p); };
   Send("OnAdClosed", R"({"displayed":"True"})");
   Send("OnRateAppResult", "TRUE");
   Send("OnRateAppResult", "yes");
   Send("OnRemoteConfigFetchFailed", "ignored");
   Send("OnPurchasesResult", "");  // its slot is empty: dropped
   // Assigned after the messages arrived, before the drain: still reached.
-  Proxy::Events::OnRateAppResult() = [&](bool b) {
-    seen.push_back(b ? "rate true" : "rate false");
-  };
-  Proxy::Events::OnRemoteConfigFailed() = [&] { seen.push_back("failed"); };
+  Proxy::events().OnRateAppResult = [&](bool b) { seen.push_back(b ? "rate true" : "rate false"); };
+  Proxy::events().OnRemoteConfigFailed = [&] { seen.push_back("failed"); };
   EXPECT_TRUE(seen.empty());
   Step(2);
   EXPECT_EQ(seen, (std::vector<std::string>{R"(ad {"displayed":"True"})", "rate true", "rate false",
@@ -69,10 +69,10 @@ TEST_F(ProxyTest, MessagesRaiseTheirSlotsOnTheMainThreadInArrivalOrder) {
 TEST_F(ProxyTest, AThrowingHandlerIsLoggedAndTheNextMessageStillRuns) {
   auto fake = KelTest::FakeServices::Install();
   int reached = 0;
-  Proxy::Events::OnRemoteConfigFetched() = [](const std::string&) {
+  Proxy::events().OnRemoteConfigFetched = [](const std::string&) {
     throw std::runtime_error("handler broke");
   };
-  Proxy::Events::OnSkuDetailsResult() = [&](const std::string&) { ++reached; };
+  Proxy::events().OnSkuDetailsResult = [&](const std::string&) { ++reached; };
   KelTest::LogCapture log;
   Send("OnRemoteConfigFetched", "{}");
   Send("OnSkuDetailsResult", "{}");
@@ -89,7 +89,7 @@ TEST_F(ProxyTest, AThrowingHandlerIsLoggedAndTheNextMessageStillRuns) {
 TEST_F(ProxyTest, MessagesFromSeveralThreadsKeepEachThreadsOrder) {
   auto fake = KelTest::FakeServices::Install();
   std::vector<std::string> seen;
-  Proxy::Events::OnSkuDetailsResult() = [&](const std::string& p) { seen.push_back(p); };
+  Proxy::events().OnSkuDetailsResult = [&](const std::string& p) { seen.push_back(p); };
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t] {
@@ -120,6 +120,110 @@ TEST_F(ProxyTest, PurchaseTokensNeverReachTheLogInFull) {
     logged = logged || line.rfind("[Sablefin] OnPurchasesResult : ", 0) == 0;
   }
   EXPECT_TRUE(logged);
+}
+
+TEST_F(ProxyTest, AnswersHandedInOnAnotherThreadRunInOrderOnTheMainThread) {
+  auto fake = KelTest::FakeServices::Install();
+  Proxy* proxy = Proxy::instance();
+  ASSERT_NE(proxy, nullptr);
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<std::string> seen;
+  std::vector<int64_t> frames;
+  bool offMainThread = false;
+  Proxy::events().OnSkuDetailsResult = [&](const std::string& p) {
+    offMainThread = offMainThread || std::this_thread::get_id() != mainThread;
+    seen.push_back(p);
+    frames.push_back(Platform::Time::frameCount());
+    // Queued by a running answer: runs in the same drain, after the answers already queued.
+    if (p == "0")
+      proxy->CallInMainThread([&] {
+        seen.push_back("follow-up");
+        frames.push_back(Platform::Time::frameCount());
+      });
+  };
+  std::thread worker([proxy] {
+    for (int i = 0; i < 100; ++i)
+      proxy->OnNativeMessage("OnSkuDetailsResult", std::to_string(i));
+  });
+  worker.join();
+  EXPECT_TRUE(seen.empty());  // nothing runs on the thread that hands an answer in
+  Step(2);
+  ASSERT_EQ(seen.size(), 101u);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(seen[static_cast<size_t>(i)], std::to_string(i));
+  EXPECT_EQ(seen.back(), "follow-up");
+  EXPECT_EQ(frames.front(), frames.back());
+  EXPECT_FALSE(offMainThread);
+}
+
+TEST_F(ProxyTest, UnknownMessageNamesAreLoggedShortAndIgnored) {
+  auto fake = KelTest::FakeServices::Install();
+  int raised = 0;
+  auto& events = Proxy::events();
+  events.OnAdClosed = [&](const std::string&) { ++raised; };
+  events.OnRemoteConfigFetched = [&](const std::string&) { ++raised; };
+  events.OnRemoteConfigFailed = [&] { ++raised; };
+  events.OnRateAppResult = [&](bool) { ++raised; };
+  events.OnPurchasesResult = [&](const std::string&) { ++raised; };
+  const std::vector<std::string> names = {
+      "OnNoSuchAnswer",
+      "onadclosed",
+      "OnAdClosed ",
+      "OnRemoteConfigFailed",
+      "",
+      std::string(10000, 'x'),
+      std::string("OnAdClosed\0", 11),
+      "On\nAd\x01\xff",
+  };
+  for (const std::string& name : names) {
+    KelTest::LogCapture log;
+    Send(name, "{}");
+    Step(2);
+    EXPECT_EQ(raised, 0) << name.substr(0, 20);
+    ASSERT_EQ(log.Problems().size(), 1u) << name.substr(0, 20);
+    const std::string line = log.Problems()[0];
+    EXPECT_EQ(line.rfind("[Sablefin] Unknown message ", 0), 0u) << line;
+    EXPECT_LT(line.size(), 120u);
+    for (const char c : line)
+      EXPECT_TRUE(std::isprint(static_cast<unsigned char>(c))) << line;
+  }
+  Send("OnAdClosed", "{}");
+  Step(2);
+  EXPECT_EQ(raised, 1);  // the known names still work
+}
+
+TEST_F(ProxyTest, OnlyTheTextTrueInAnyCaseIsATrueAnswer) {
+  auto fake = KelTest::FakeServices::Install();
+  struct Case {
+    std::string payload;
+    bool answer;
+  };
+  const std::vector<Case> cases = {
+      {"true", true},
+      {"TRUE", true},
+      {"tRuE", true},
+      {"", false},
+      {" true", false},
+      {"true\n", false},
+      {"1", false},
+      {"yes", false},
+      {std::string("true\0x", 6), false},
+      {"\xff\xfe", false},
+      {std::string(100000, 't'), false},
+  };
+  for (const char* message : {"OnSignInResult", "OnSaveResult", "OnRateAppResult"}) {
+    std::vector<bool> answers;
+    auto& events = Proxy::events();
+    events.OnPlayServiceSigninResult = [&](bool b) { answers.push_back(b); };
+    events.OnPlayServiceSaveResult = [&](bool b) { answers.push_back(b); };
+    events.OnRateAppResult = [&](bool b) { answers.push_back(b); };
+    for (const Case& c : cases)
+      Send(message, c.payload);
+    Step(2);
+    ASSERT_EQ(answers.size(), cases.size()) << message;
+    for (size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(answers[i], cases[i].answer) << message << " " << cases[i].payload.substr(0, 10);
+  }
 }
 
 }  // namespace
