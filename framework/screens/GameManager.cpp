@@ -260,7 +260,7 @@ void GameManager::Start() {
 Platform::Task<> GameManager::WatchBackKey() {
   for (;;) {
     co_await Platform::WaitForEndOfFrame();
-    if (!Platform::Input::backPressed())
+    if (!Platform::Input::backPressed() || BackKeyTakenAbove())
       continue;
     // A throwing back handler must not end this routine: the next press still has to work.
     try {

@@ -1,7 +1,8 @@
 // The screen manager: one current state with a history of state classes for going back, a
 // stack of popups over it, hide-then-destroy when screens close, the back key after every
 // frame, and events when a screen opens or the player goes back. Its state is static; the
-// component (the game's entry object derives from it) only carries the back-key step.
+// component (the game's entry object derives from it) only carries the back-key step, and says
+// when something above every screen holds the back key.
 #pragma once
 
 #include <memory>
@@ -82,6 +83,9 @@ class GameManager : public Base {
 
  protected:
   void Start() override;
+  /// True while something drawn above every screen (an advertisement) holds the back key: no
+  /// screen hears it then.
+  virtual bool BackKeyTakenAbove() const { return false; }
 
  private:
   static Platform::GameObject* OpenStateNamed(const std::string& className, bool resetStack);

@@ -49,6 +49,12 @@ void Game::OnDestroy() {
     Held().Reset();
 }
 
+bool Game::BackKeyTakenAbove() const {
+  // On a phone the ad's own window gets the key; until its closing answer arrives the screen
+  // under it must not act either (it would close the win screen behind the ad).
+  return Infrastructure::Ad::Showing();
+}
+
 void Game::OnLoadCompleted() {
   using Analytics = Infrastructure::Analytics;
   Analytics::OnDefaulParams() = [] {

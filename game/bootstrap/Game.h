@@ -1,6 +1,6 @@
 // The game's entry component in the first scene: it sets the advertising flags, installs the
 // analytics defaults once loading completes and opens the main menu. As the screen manager's
-// component it also runs the back key.
+// component it also runs the back key, which an advertisement on screen keeps from the screens.
 #pragma once
 
 #include "framework/screens/GameManager.h"
@@ -18,6 +18,7 @@ class Game : public GameManager {
  protected:
   void Awake() override;
   void OnDestroy() override;
+  bool BackKeyTakenAbove() const override;
 
  private:
   static void OnLoadCompleted();

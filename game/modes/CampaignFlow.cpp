@@ -5,6 +5,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/modes/CampainLogic.h"
+#include "game/profile/Profile.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
 #include "game/screens/State_Main.h"
@@ -17,12 +18,8 @@ void CampainLogic::StartGame() {
   PlayInfo::onLosing() = OnLosing;
   PlayInfo::onLosed() = OnLosed;
   PlayInfo::onWin() = OnWin;
-  if (State_Playing* playing = Corvix::GameManager::OpenState<State_Playing>()) {
-    playing->SetOnStart([] {
-      if (Player* hero = Playground::player())
-        hero->ShootBall();
-    });
-  }
+  // No throw of its own: the tap on START was the button's, and play waits for the player's.
+  Corvix::GameManager::OpenState<State_Playing>();
 }
 
 void CampainLogic::OnLeave(PlayInfo::BoolCallback exitPlaying) {
@@ -64,6 +61,7 @@ void CampainLogic::OnLosed(PlayInfo::BoolCallback) {
 
 void CampainLogic::OnWin(PlayInfo::Callback) {
   Infrastructure::Profile::EarnGems(PlayInfo::stats().grabbedGems, "level", "win");
+  Profile::SetLevelWon();
   GoNextLevel();
   State_Win* win = Corvix::GameManager::OpenState<State_Win>();
   if (win == nullptr)

@@ -11,7 +11,7 @@ class CampainLogic {
  public:
   /// Fills Kel::PlayInfo for the profile's level and builds it behind the menu.
   static void ResetGame();
-  /// Installs the mode handlers and opens the playing screen; play starts with a throw.
+  /// Installs the mode handlers and opens the playing screen; the first throw is the player's.
   static void StartGame();
 
   /// Pauses the racers behind the pause popup; home leaves through `exitPlaying(true)`.
@@ -20,7 +20,8 @@ class CampainLogic {
   static void OnLosing(PlayInfo::BoolCallback exitPlaying);
   /// The lose screen; its skip advances the level. Then the main menu, afresh.
   static void OnLosed(PlayInfo::BoolCallback exitPlaying);
-  /// Credits the level's gems, advances the level and shows the win screen.
+  /// Credits the level's gems, notes that a level was won, advances the level and shows the
+  /// win screen.
   static void OnWin(PlayInfo::Callback exitPlaying);
   /// One level on, saved with the profile; a new block of three levels makes the campaign
   /// reward available again.

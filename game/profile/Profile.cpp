@@ -10,6 +10,8 @@ namespace Kel {
 
 namespace {
 
+constexpr const char* kLevelWonKey = "level_won";
+
 Model::ProfileModel& Game() {
   if (Model::ProfileModel* data = Profile::Data())
     return *data;
@@ -35,6 +37,13 @@ bool Model::ProfileModel::FromJson(const Platform::Json& json) {
   Platform::FromJson(json, *this, Infrastructure::Profile::kStorageKey);
   Database::items.clear();
   return true;
+}
+
+bool Profile::LevelWon() {
+  return GetInt(kLevelWonKey, 0) != 0;
+}
+void Profile::SetLevelWon() {
+  SetInt(kLevelWonKey, 1);
 }
 
 int Profile::Challenge() {

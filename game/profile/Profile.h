@@ -69,6 +69,10 @@ class Profile : public Infrastructure::Profile {
   static void SetLuckyLevel(int value);
 
   static void ResetLevels() { SetLevel(1); }
+  /// The player has won a level at some time (kept in the record's key-value list, so a
+  /// stored record of an older game still reads).
+  static bool LevelWon();
+  static void SetLevelWon();
   /// A new player's start: level 1, the first character, ball and trampoline, the preset gems
   /// and the first daily reward a minute away.
   static void StartFirstSession();

@@ -1,6 +1,7 @@
 // The screens after a level: the win screen (the level's gem reward, multiplied for a rewarded
-// advertisement or taken plain) and the lose screen (how far the player got, skip the level for
-// an advertisement or try again). The mode that opens them decides where the game goes next.
+// advertisement or taken plain; every way out pays it once) and the lose screen (how far the
+// player got, skip the level for an advertisement or try again). The mode that opens them
+// decides where the game goes next.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,11 @@ class State_Win : public Corvix::GameState {
   State_Win* Setup(std::function<void()> onClose, int32_t winAmount);
   void OnAdNextClick();
   void OnLoseItClick();
-  /// Closes through the mode's handler, once; also the back key.
+  /// Closes through the mode's handler, once; also the back key. The plain reward is paid when
+  /// no choice paid yet.
   void Back() override;
+  /// Pays the plain reward when nothing paid yet: the screen manager closed the screen.
+  float PreClose() override;
   /// Counts `winGemReward` up from `winReward` to exactly `multipliedReward`.
   Platform::Task<> MultiplyRewardAnimation(int32_t winReward, int32_t multipliedReward);
 
@@ -50,10 +54,16 @@ class State_Win : public Corvix::GameState {
 
  protected:
   void Start() override;
+  /// Leaving the game here pays the plain reward, saved at once: the process may not return.
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
  private:
   Platform::Task<> Present();
   void Multiply();
+  /// The level's own reward, once whichever way the player leaves; true when it paid now.
+  bool PayWin();
+  void PayWinAndSave();
   /// The mode's claim place, chosen on first use.
   const Infrastructure::Ad::Place& AdPlace();
   /// winAmount × the place's multiplier, kept within int32.
@@ -63,6 +73,7 @@ class State_Win : public Corvix::GameState {
   bool alreadyGotReward_ = false;
   // An ad answer arriving late must not pay a second time.
   bool multiplied_ = false;
+  bool winPaid_ = false;
   const Infrastructure::Ad::Place* adPlace_ = nullptr;
   int32_t winAmount_ = 0;
 };

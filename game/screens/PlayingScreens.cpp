@@ -1,13 +1,16 @@
 #include "game/screens/PlayingScreens.h"
 
 #include "framework/audio/AudioManager.h"
+#include "framework/localization/LocalKit.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/config/PlayInfo.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
+#include "game/profile/Profile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "services/analytics/Analytics.h"
 
 namespace {
@@ -49,9 +52,26 @@ void State_Playing::Start() {
     });
   }
   Corvix::UiShowHide::ShowAll(gameObject());
+  ShowTapHint();
   Playground::Play();
   if (onStart_)
     onStart_();
+}
+
+bool State_Playing::ShowsTapHint(const Kel::Info::Level& level, bool levelWon) {
+  return level.mode == Kel::Info::Level::Mode::Campaign && level.number == 1 && !levelWon;
+}
+
+void State_Playing::ShowTapHint() {
+  Platform::GameObject* hint = tapHint.get();
+  if (hint == nullptr)
+    return;
+  const bool shown = ShowsTapHint(Kel::PlayInfo::level(), Kel::Profile::LevelWon());
+  hint->SetActive(shown);
+  if (!shown)
+    return;
+  if (auto* label = hint->GetComponentInChildren<Platform::Text>())
+    label->SetText(Corvix::LocalKit::Get(label->text));
 }
 
 void State_Playing::OnRacerState(Player& racer, int state) {
@@ -117,9 +137,18 @@ void State_Playing::Back() {
   }
 }
 
-void State_Playing::OnPointerDown(Platform::PointerEventData&) {
-  if (Player* hero = Playground::player())
-    hero->ShootBall();
+void State_Playing::OnPointerDown(Platform::PointerEventData& eventData) {
+  // A press that reached the screen from an element laid over it (a panel, a label) is that
+  // element's: only the bare surface throws.
+  if (eventData.pointerCurrentRaycast.gameObject != &gameObject())
+    return;
+  Player* hero = Playground::player();
+  if (hero == nullptr)
+    return;
+  const bool held = hero->ball() != nullptr;
+  hero->ShootBall();
+  if (held && hero->ball() == nullptr && tapHint)
+    tapHint->SetActive(false);
 }
 
 // --- Popup_Pause -----------------------------------------------------------------------------

@@ -1,11 +1,14 @@
-// The screen of a running level and its pause popup. The playing screen turns a press anywhere
-// into a throw, sends the level's start and end events, ends the level once when the first
-// racer heads for the podium, and hands every decision to the running mode's hooks.
+// The screen of a running level and its pause popup. The playing screen turns a press on its
+// empty surface into a throw (a press an element on it took is that element's), shows a new
+// player the tap hint until the first throw, sends the level's start and end events, ends the
+// level once when the first racer heads for the podium, and hands every decision to the running
+// mode's hooks.
 #pragma once
 
 #include <functional>
 
 #include "framework/screens/GameState.h"
+#include "game/config/Info.h"
 #include "platform/object/Ref.h"
 #include "platform/serialize/Fields.h"
 #include "platform/ui/EventSystem.h"
@@ -18,7 +21,12 @@ class State_Playing : public Corvix::GameState, public Platform::IPointerDownHan
 
  public:
   Platform::Ref<Platform::Button> pauseButton;
-  KEL_FIELDS(pauseButton)
+  /// "Tap to throw", for a player who has never won a level; its text is a text key.
+  Platform::Ref<Platform::GameObject> tapHint;
+  KEL_FIELDS(pauseButton, tapHint)
+
+  /// The tap hint is for the first campaign level of a player who has not won a level yet.
+  static bool ShowsTapHint(const Kel::Info::Level& level, bool levelWon);
 
   /// Run once right after play starts.
   State_Playing* SetOnStart(std::function<void()> onStart);
@@ -36,6 +44,7 @@ class State_Playing : public Corvix::GameState, public Platform::IPointerDownHan
  private:
   void OnRacerState(Player& racer, int state);
   void Exit(bool leave);
+  void ShowTapHint();
 
   bool finished_ = false;
   std::function<void()> onStart_;

@@ -39,6 +39,13 @@ void Popup_Settings::Start() {
     codeInput->onValueChanged.Subscribe(CheckDebugCode);
   if (withdrawButton)
     withdrawButton->gameObject().SetActive(false);
+  if (closeButton) {
+    const Platform::Ref<Popup_Settings> self(this);
+    closeButton->onClick.Subscribe([self] {
+      if (self)
+        self->Back();
+    });
+  }
   Corvix::UiShowHide::ShowAll(gameObject());
 }
 

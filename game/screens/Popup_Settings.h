@@ -1,5 +1,5 @@
-// The settings popup: sound and vibration switches, and the field where a tester types the
-// debug code.
+// The settings popup: sound and vibration switches, the field where a tester types the debug
+// code, and the close button (a phone may have no back key).
 #pragma once
 
 #include "framework/screens/GameState.h"
@@ -17,7 +17,8 @@ class Popup_Settings : public Corvix::GameState {
   Platform::Ref<Platform::Toggle> soundToggle;
   Platform::Ref<Platform::Toggle> vibraToggle;
   Platform::Ref<Platform::Button> withdrawButton;
-  KEL_FIELDS(codeInput, soundToggle, vibraToggle, withdrawButton)
+  Platform::Ref<Platform::Button> closeButton;
+  KEL_FIELDS(codeInput, soundToggle, vibraToggle, withdrawButton, closeButton)
 
   /// Saves the player profile, then hides.
   float PreClose() override;

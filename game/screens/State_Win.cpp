@@ -124,9 +124,8 @@ void State_Win::Multiply() {
     particles->Stop(false);
   SetShown(nextButton, true);
 
-  const std::string category = EarnCategory();
-  Infrastructure::Profile::EarnGems(multiplied - winAmount_, category, place.name);
-  Infrastructure::Profile::EarnGems(winAmount_, category, "win");
+  Infrastructure::Profile::EarnGems(multiplied - winAmount_, EarnCategory(), place.name);
+  PayWin();
 
   if (nextButton)
     Corvix::UiShowHide::ShowAll(nextButton->gameObject());
@@ -167,13 +166,45 @@ void State_Win::OnLoseItClick() {
   SetShown(nextButton, true);
   if (nextButton)
     Corvix::UiShowHide::ShowAll(nextButton->gameObject());
-  Infrastructure::Profile::EarnGems(winAmount_, EarnCategory(), "win");
+  PayWin();
   if (gemRewardImage)
     UiGemsPresenter::Add(gemRewardImage->transform(), winAmount_);
   DelayCall(kCloseDelay, [this] { Back(); });
 }
 
+bool State_Win::PayWin() {
+  if (winPaid_)
+    return false;
+  winPaid_ = true;
+  Infrastructure::Profile::EarnGems(winAmount_, EarnCategory(), "win");
+  return true;
+}
+
+void State_Win::PayWinAndSave() {
+  if (PayWin())
+    Infrastructure::Profile::Save();
+}
+
+float State_Win::PreClose() {
+  alreadyGotReward_ = true;
+  PayWin();
+  return GameState::PreClose();
+}
+
+void State_Win::OnApplicationPause(bool paused) {
+  // A rewarded ad pauses the app on a phone: its payout later adds only the multiplier's part.
+  if (paused)
+    PayWinAndSave();
+}
+
+void State_Win::OnApplicationQuit() {
+  PayWinAndSave();
+}
+
 void State_Win::Back() {
+  // No claim may pay once the player has left.
+  alreadyGotReward_ = true;
+  PayWin();
   SetShown(adButton, false);
   SetShown(noButton, false);
   SetShown(nextButton, false);

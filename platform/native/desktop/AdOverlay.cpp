@@ -3,8 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/RectTransform.h"
+#include "platform/serialize/Fields.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
@@ -57,16 +59,12 @@ std::string CloseCaption(bool rewarded, bool complete) {
   return rewarded && !complete ? "CLOSE (NO REWARD)" : "CLOSE";
 }
 
-}  // namespace
-
-AdOverlay::AdOverlay(const std::string& type, const std::string& placement, bool paysReward,
-                     std::function<void()> onClose)
-    : rewarded_(type == "rewarded"), paysReward_(paysReward) {
-  GameObject& root = GameObject::CreateUI("SablefinAdOverlay");
+/// A screen-space canvas above the game's, scaled like the game's portrait reference screen.
+GameObject& CardCanvas(const char* name, int sortingOrder) {
+  GameObject& root = GameObject::CreateUI(name);
   DontDestroyOnLoad(root);
-  root_ = &root;
   Canvas& canvas = root.AddComponent<Canvas>();
-  canvas.sortingOrder = kSortingOrder;
+  canvas.sortingOrder = sortingOrder;
   auto& scaler = root.AddComponent<CanvasScaler>();
   scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler.referenceResolution = {1080.0f, 1920.0f};
@@ -74,6 +72,32 @@ AdOverlay::AdOverlay(const std::string& type, const std::string& placement, bool
   root.AddComponent<GraphicRaycaster>();
   if (EventSystem::current() == nullptr)
     root.AddComponent<EventSystem>();  // taps need one; the game's is used when it has one
+  return root;
+}
+
+}  // namespace
+
+/// The back key while the card is up. A phone hands it to the ad, never to the game under it:
+/// it closes an ad that may be closed without loss, and does nothing to one that may not.
+class AdOverlay::BackKey : public Component {
+ public:
+  KEL_NO_FIELDS
+
+  std::function<void()> close;
+  bool closable = false;
+
+ protected:
+  void Update() override {
+    if (closable && close && Input::backPressed())
+      close();  // may remove the card: nothing of it is touched afterwards
+  }
+};
+
+AdOverlay::AdOverlay(const std::string& type, const std::string& placement, bool paysReward,
+                     std::function<void()> onClose)
+    : rewarded_(type == "rewarded"), paysReward_(paysReward) {
+  GameObject& root = CardCanvas("SablefinAdOverlay", kSortingOrder);
+  root_ = &root;
 
   const glm::vec2 stretchMin{0.0f, 0.0f}, stretchMax{1.0f, 1.0f};
   // Dims the game and swallows every tap meant for it.
@@ -103,13 +127,18 @@ AdOverlay::AdOverlay(const std::string& type, const std::string& placement, bool
       Element("Close", card, {0.5f, 0.0f}, {0.5f, 0.0f}, {760.0f, 170.0f}, {0.0f, 150.0f});
   Fill(close, kClose, true);
   Button& button = close.AddComponent<Button>();
-  button.onClick.Subscribe([onClose = std::move(onClose)] {
+  button.onClick.Subscribe([onClose] {
     if (onClose)
       onClose();
   });
   close_ = &close;
   closeLabel_ = &Label(Element("Label", close, stretchMin, stretchMax, {0.0f, 0.0f}),
                        CloseCaption(rewarded_, false), 56, kInk);
+
+  BackKey& backKey = root.AddComponent<BackKey>();
+  backKey.close = std::move(onClose);
+  backKey.closable = !rewarded_;
+  backKey_ = &backKey;
 }
 
 AdOverlay::~AdOverlay() {
@@ -143,6 +172,34 @@ void AdOverlay::SetSecondsLeft(double seconds) {
     caption->text = whole > 0 ? (paysReward_ ? "REWARD IN" : "AD ENDS IN") : "";
   if (Text* label = closeLabel_.get())
     label->text = CloseCaption(rewarded_, whole == 0);
+  // A rewarded video ignores the back key until closing it keeps the reward.
+  if (BackKey* backKey = backKey_.get())
+    backKey->closable = !rewarded_ || whole == 0;
+}
+
+BannerCard::BannerCard(const std::string& placement) {
+  GameObject& root = CardCanvas("SablefinBanner", kSortingOrder);
+  root_ = &root;
+  GameObject& card = Element("Card", root, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, kReferenceHeight},
+                             {0.0f, kReferenceHeight * 0.5f});
+  Fill(card, kCard, true);
+  card_ = &card;
+  GameObject& badge =
+      Element("Badge", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {460.0f, 80.0f}, {-150.0f, 0.0f});
+  Fill(badge, kBadge, false);
+  Label(Element("Caption", badge, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}), "TEST BANNER", 52,
+        kDark);
+  Label(Element("Placement", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {360.0f, 80.0f}, {270.0f, 0.0f}),
+        placement, 44, kDim);
+}
+
+BannerCard::~BannerCard() {
+  if (GameObject* root = root_.get())
+    Destroy(root);
+}
+
+GameObject* BannerCard::card() const {
+  return card_.get();
 }
 
 }  // namespace Platform

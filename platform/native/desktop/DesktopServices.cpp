@@ -176,6 +176,7 @@ DesktopServices::DesktopServices(Setup setup)
     : settings_(std::move(setup.settings)),
       dataFolder_(std::move(setup.dataFolder)),
       overlayAds_(setup.overlay),
+      bannerCards_(setup.bannerCard),
       purchases_(settings_.purchases),
       answers_(std::make_unique<AnswerThread>(setup.waitForAnswers)) {
   frameHook_ = Native::AddFrameHook([this] { OnFrame(); });
@@ -188,6 +189,7 @@ DesktopServices::~DesktopServices() {
   answers_.reset();  // first: its jobs use the members below
   Native::RemoveFrameHook(frameHook_);
   ad_.reset();
+  bannerCard_.reset();
 }
 
 Native::Factory DesktopServices::EntryFactory() {
@@ -206,6 +208,9 @@ Native::Factory DesktopServices::EntryFactory() {
       const bool window = options.render && !options.offscreen && engine->window() != nullptr;
       setup.overlay = setup.settings.overlay == AdOverlayMode::Always ||
                       (setup.settings.overlay == AdOverlayMode::Auto && window);
+      // A banner card waits for nothing, so an off-screen picture shows it too.
+      setup.bannerCard = setup.settings.overlay == AdOverlayMode::Always ||
+                         (setup.settings.overlay == AdOverlayMode::Auto && options.render);
       setup.waitForAnswers = engine->virtualClock() != nullptr;
       host.services = std::make_shared<DesktopServices>(std::move(setup));
       g_current = host.services;
@@ -245,6 +250,8 @@ void DesktopServices::ShowAd(const std::string& type, const std::string& placeme
     if (!bannerShown_)
       Note(LogType::Log, "Banner shown at " + placement);
     bannerShown_ = true;
+    if (bannerCards_ && !bannerCard_)
+      bannerCard_ = std::make_unique<BannerCard>(placement);
     return;
   }
   if (type != "interstitial" && type != "rewarded") {
@@ -296,6 +303,7 @@ void DesktopServices::HideAd(const std::string& type) {
   if (bannerShown_)
     Note(LogType::Log, "Banner hidden");
   bannerShown_ = false;
+  bannerCard_.reset();
 }
 
 void DesktopServices::ShowDebugger(const std::string& network) {
@@ -307,6 +315,8 @@ AdOverlay* DesktopServices::overlay() const {
 }
 
 void DesktopServices::OnFrame() {
+  if (bannerCard_ && bannerCard_->card() == nullptr)
+    bannerCard_.reset();  // torn down with its world; the next show draws a new one
   if (!ad_)
     return;
   const double left = ad_->seconds - (Time::state().unscaledTime - ad_->startedAt);

@@ -1,5 +1,6 @@
 // The desktop stand-in of the phone's native services SDK, behind the native class
-// "io.kelvane.sablefin.Sablefin": ads (timed, or drawn as a card when there is a window),
+// "io.kelvane.sablefin.Sablefin": ads (timed, or drawn as a card when there is a window; a
+// banner drawn as a strip card whenever the game is drawn),
 // analytics into data/events.jsonl, remote values, store purchases, the rating flow and sharing
 // into data/shared/. It behaves as its settings file says (ServicesSettings) and answers the
 // game with messages to the scene object "Sablefin", sent from a thread of its own. One
@@ -24,6 +25,7 @@ namespace Platform {
 
 class AdOverlay;
 class AnswerThread;
+class BannerCard;
 
 class DesktopServices : public std::enable_shared_from_this<DesktopServices> {
  public:
@@ -37,6 +39,8 @@ class DesktopServices : public std::enable_shared_from_this<DesktopServices> {
     std::filesystem::path dataFolder;
     /// Ads are drawn as a card (else they are timed and closed without a tap).
     bool overlay = false;
+    /// A shown banner is drawn as a card along the bottom edge (else it is only counted).
+    bool bannerCard = false;
     /// Each answer is handed to the thread and waited for (runs on the virtual clock).
     bool waitForAnswers = false;
   };
@@ -84,6 +88,8 @@ class DesktopServices : public std::enable_shared_from_this<DesktopServices> {
   bool adShowing() const { return ad_.has_value(); }
   /// The card of the ad on screen, or nullptr (timed ads have none).
   AdOverlay* overlay() const;
+  /// The card of the banner on screen, or nullptr (none shown, or not drawn).
+  BannerCard* bannerCard() const { return bannerCard_.get(); }
   /// Ends the ad on screen as its close control does: rewarded only once its time is up.
   void CloseAd();
   std::filesystem::path eventsFile() const { return dataFolder_ / "events.jsonl"; }
@@ -113,9 +119,11 @@ class DesktopServices : public std::enable_shared_from_this<DesktopServices> {
   ServicesSettings settings_;
   std::filesystem::path dataFolder_;
   bool overlayAds_;
+  bool bannerCards_;
   int frameHook_ = 0;
 
   bool bannerShown_ = false;
+  std::unique_ptr<BannerCard> bannerCard_;
   std::optional<ShowingAd> ad_;
   int fetches_ = 0;
   std::vector<StorePurchase> purchases_;

@@ -41,6 +41,14 @@ class Popup_Broken : public GameState {
 class State_None : public GameState {
   CORVIX_SCREEN(State_None)
 };
+/// A manager over which something may hold the back key, as an ad on screen does.
+class CoveredManager : public GameManager {
+ public:
+  bool covered = false;
+
+ protected:
+  bool BackKeyTakenAbove() const override { return covered; }
+};
 
 class GameManagerTest : public KelTest::SceneFixture {
  protected:
@@ -125,6 +133,27 @@ TEST_F(GameManagerTest, BackKeyReachesOnlyTheTopPopupAndClosingCountsWhatRemains
   EXPECT_EQ(GameManager::ClosePopup(true), 0);
   EXPECT_EQ(GameManager::ClosePopup(true), 0);
   EXPECT_FALSE(GameManager::ClosePopup(lower)) << "already closed";
+}
+
+TEST_F(GameManagerTest, WhileSomethingAboveHoldsTheBackKeyNoScreenHearsIt) {
+  auto& manager = GameObject::Create("Game").AddComponent<CoveredManager>();
+  GameManager::OpenState<State_A>();
+  GameManager::OpenState<State_B>();
+  Popup_X* popup = GameManager::OpenPopup<Popup_X>();
+  manager.covered = true;
+  PressBack();
+  PressBack();
+  EXPECT_EQ(GameManager::CurrentPopup(), popup);
+  EXPECT_STREQ(GameManager::CurrentState()->ClassName(), "State_B");
+  EXPECT_TRUE(backs.empty());
+
+  // Uncovered, the next press goes to the top popup, then to the state under it.
+  manager.covered = false;
+  PressBack();
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
+  PressBack();
+  EXPECT_STREQ(GameManager::CurrentState()->ClassName(), "State_A");
+  EXPECT_EQ(backs, (std::vector<std::string>{"State_B", "State_A"}));
 }
 
 TEST_F(GameManagerTest, BackOnAScreenThatIsNeitherOpenNorCurrentDoesNothing) {

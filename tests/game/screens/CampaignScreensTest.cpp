@@ -14,17 +14,25 @@
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "game/GameModule.h"
+#include "game/ads/Ad.h"
+#include "game/bootstrap/Game.h"
 #include "game/config/Config.h"
 #include "game/config/PlayInfo.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Playground.h"
 #include "game/modes/CampainLogic.h"
 #include "game/profile/Profile.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Settings.h"
 #include "game/screens/State_Main.h"
 #include "platform/device/Application.h"
+#include "platform/input/Input.h"
 #include "platform/resources/ResourceIndex.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Text.h"
 #include "services/ServicesModule.h"
+#include "services/ads/Ad.h"
 
 namespace {
 
@@ -45,7 +53,8 @@ class CampaignScreensTest : public KelTest::UiFixture {
     Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();
     fake = KelTest::FakeServices::Install();
     GameManager::SetCanvas(&canvas());
-    Platform::GameObject::Create("Game").AddComponent<GameManager>();
+    // The game's own entry component: it runs the back key as the game does.
+    Platform::GameObject::Create("Game").AddComponent<Corvix::Game>();
   }
 
   template <class T>
@@ -64,6 +73,20 @@ class CampaignScreensTest : public KelTest::UiFixture {
 
   using UiFixture::Tap;
   void Tap(const Platform::Component& part) { Tap(part.gameObject()); }
+  /// A tap on the playing screen clear of its buttons, where nothing takes the pointer.
+  void TapEmptyScreen() {
+    Platform::Input::InjectTap({270.0f, 430.0f});
+    Frame(3);
+  }
+  /// The menu at `level`, then START: the level is playing.
+  State_Playing& Play(int level) {
+    State_Main& menu = Menu(level);
+    Tap(*menu.startButton);
+    State_Playing* playing = Current<State_Playing>();
+    EXPECT_NE(playing, nullptr);
+    EXPECT_NE(Playground::player(), nullptr);
+    return *playing;
+  }
 
   std::shared_ptr<KelTest::FakeServices> fake;
 
@@ -199,6 +222,145 @@ TEST_F(CampaignScreensTest, ALostLevelIsPlayedAgainUnlessSkippedAndSkippingPaysN
     EXPECT_EQ(next->LevelNumber->text, "LEVEL " + std::to_string(skip ? 5 : 4));
     EXPECT_EQ(Profile::Gems(), gems);
   }
+}
+
+TEST_F(CampaignScreensTest, TheStartTapThrowsNothingAndATapOnTheEmptyScreenThrows) {
+  State_Main& menu = Menu(1);
+  const int balls = Kel::PlayInfo::stats().currentBalls;  // one fewer with every throw
+  Tap(*menu.startButton);
+  ASSERT_NE(Current<State_Playing>(), nullptr);
+  Player* hero = Playground::player();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(Kel::PlayInfo::stats().currentBalls, balls) << "the START tap was the button's";
+  EXPECT_NE(hero->ball(), nullptr);
+  // Level 1 has no rival: without a throw nobody scores, however long the racer waits.
+  StepSeconds(3.0);
+  EXPECT_EQ(Kel::PlayInfo::stats().currentSegmentIndex, 0);
+  EXPECT_EQ(hero->State(), Player::StateMode::Playing);
+  EXPECT_EQ(Kel::PlayInfo::stats().currentBalls, balls);
+  TapEmptyScreen();
+  EXPECT_EQ(Kel::PlayInfo::stats().currentBalls, balls - 1);
+  EXPECT_EQ(hero->ball(), nullptr) << "thrown";
+}
+
+TEST_F(CampaignScreensTest, TheTapHintShowsAtLevelOneUntilTheFirstThrowAndNeverOnceALevelWasWon) {
+  // A new player at level 1: the hint, until a tap throws (the hint itself takes no tap).
+  State_Playing& first = Play(1);
+  ASSERT_NE(first.tapHint, nullptr);
+  ASSERT_TRUE(first.tapHint->activeInHierarchy());
+  const auto* label = first.tapHint->GetComponentInChildren<Platform::Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "TAP TO THROW");
+  StepSeconds(2.0);
+  EXPECT_TRUE(first.tapHint->activeInHierarchy()) << "it waits for the throw";
+  Tap(*first.tapHint);
+  EXPECT_EQ(Playground::player()->ball(), nullptr) << "a tap on the hint throws";
+  EXPECT_FALSE(first.tapHint->activeInHierarchy());
+
+  // Played again without a win, level 1 shows it again; other levels never do.
+  EXPECT_TRUE(Play(1).tapHint->activeInHierarchy());
+  EXPECT_FALSE(Play(2).tapHint->activeInHierarchy());
+
+  // Once a level is won, level 1 no longer shows it.
+  Play(1);
+  Kel::PlayInfo::onWin()(nullptr);
+  EXPECT_TRUE(Profile::LevelWon());
+  EXPECT_FALSE(Play(1).tapHint->activeInHierarchy());
+}
+
+TEST(TapHint, IsForTheFirstCampaignLevelOfAPlayerWhoHasNotWonALevel) {
+  using Mode = Kel::Info::Level::Mode;
+  struct Case {
+    Mode mode;
+    int number;
+    bool won;
+    bool shown;
+  };
+  for (const Case c :
+       {Case{Mode::Campaign, 1, false, true}, Case{Mode::Campaign, 1, true, false},
+        Case{Mode::Campaign, 2, false, false}, Case{Mode::Challenging, 1, false, false},
+        Case{Mode::Bonus, 1, false, false}}) {
+    Kel::Info::Level level;
+    level.mode = c.mode;
+    level.number = c.number;
+    EXPECT_EQ(State_Playing::ShowsTapHint(level, c.won), c.shown)
+        << Kel::Info::Level::ModeName(c.mode) << " " << c.number << (c.won ? ", won" : "");
+  }
+}
+
+TEST_F(CampaignScreensTest, TheBackKeyUnderTheLevelEndAdLeavesTheWinScreenAndEveryWayOutPaysOnce) {
+  const int reward = Kel::Config::Rewards().winRewardGem;
+  const int claimed = reward * Kel::Ad::Places::campaignWinClaim().reward;
+  struct Case {
+    const char* way;
+    int paid;
+  };
+  for (const Case& c : {Case{"the plain reward's button", reward}, Case{"the back key", reward},
+                        Case{"the claim ad, then next", claimed}}) {
+    SCOPED_TRACE(c.way);
+    Play(1);
+    const int gems = Profile::Gems();
+    Kel::PlayInfo::onWin()(nullptr);
+    State_Win* win = Current<State_Win>();
+    ASSERT_NE(win, nullptr);
+    fake->adAnswer.reset();  // the level-end ad stays up until answered
+    StepSeconds(4.5);
+    ASSERT_TRUE(Infrastructure::Ad::Showing()) << "the level-end ad is up";
+    PressBack();
+    PressBack();
+    ASSERT_EQ(Current<State_Win>(), win) << "the back key is the ad's";
+    EXPECT_EQ(Profile::Gems(), gems);
+    fake->AnswerAd(R"({"displayed":"true","reward_earned":"false"})");
+    Frame(2);
+    ASSERT_FALSE(Infrastructure::Ad::Showing());
+
+    fake->adAnswer = R"({"displayed":"true","reward_earned":"true"})";
+    if (c.way == std::string("the plain reward's button")) {
+      Tap(*win->noButton);
+    } else if (c.way == std::string("the back key")) {
+      PressBack();
+    } else {
+      Tap(*win->adButton->watchAdButton);
+      StepSeconds(2.0);
+      Tap(*win->nextButton);
+    }
+    StepSeconds(5.0);
+    ASSERT_NE(Current<State_Main>(), nullptr) << "back at the menu";
+    EXPECT_EQ(Profile::Gems(), gems + c.paid);
+    PressBack();  // the quit question: nothing more is paid
+    GameManager::ClosePopup(true);
+    StepSeconds(1.0);
+    EXPECT_EQ(Profile::Gems(), gems + c.paid);
+  }
+}
+
+TEST_F(CampaignScreensTest, TheSettingsCloseButtonClosesThePopup) {
+  State_Main& menu = Menu(1);
+  Tap(*menu.settingsButton);
+  StepSeconds(1.0);
+  auto* settings = dynamic_cast<Popup_Settings*>(GameManager::CurrentPopup());
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(settings->closeButton, nullptr);
+  ASSERT_TRUE(settings->closeButton->gameObject().activeInHierarchy());
+
+  // It sits on the panel, under the code field.
+  canvas().UpdateLayout();
+  auto screenRect = [](const Platform::GameObject& o) {
+    return Platform::RectTransformUtility::ScreenRect(*o.rectTransform());
+  };
+  const Platform::Rect close = screenRect(settings->closeButton->gameObject());
+  const Platform::Rect panel = screenRect(settings->transform().Find("Panel")->gameObject());
+  const Platform::Rect code = screenRect(settings->codeInput->gameObject());
+  EXPECT_TRUE(panel.Contains(close.min()) && panel.Contains(close.max()));
+  EXPECT_LT(close.y + close.height, code.y);
+
+  Tap(*settings->closeButton);
+  StepSeconds(1.0);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
+  EXPECT_NE(Current<State_Main>(), nullptr);
+  Tap(*menu.settingsButton);  // and it opens again
+  StepSeconds(1.0);
+  EXPECT_NE(dynamic_cast<Popup_Settings*>(GameManager::CurrentPopup()), nullptr);
 }
 
 }  // namespace

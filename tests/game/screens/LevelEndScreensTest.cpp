@@ -3,6 +3,7 @@
 #include "game/screens/LevelEndScreens.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -200,21 +201,75 @@ TEST_F(WinScreenTest, ThePlainRewardPaysOnceAndASecondPressClosesAtOnce) {
   }
 }
 
-TEST_F(WinScreenTest, ClosingBeforeAChoicePaysNothingAndASecondCloseDoesNothing) {
+TEST_F(WinScreenTest, EveryWayOutBeforeAChoicePaysThePlainRewardOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(State_Win&)> leave;
+    int closes;  // the mode's handler runs only for the screen's own close
+  };
+  for (const Case& c : {
+           Case{"the back key's close", [](State_Win& w) { w.Back(); }, 1},
+           Case{"closed by the screen manager", [](State_Win& w) { w.PreClose(); }, 0},
+           Case{"the game quits", [this](State_Win&) { world().SendApplicationQuit(); }, 0},
+           Case{"the game goes to the background",
+                [this](State_Win&) {
+                  engine().SetPaused(true);
+                  engine().SetPaused(false);
+                },
+                0},
+       }) {
+    SCOPED_TRACE(c.name);
+    closes = 0;
+    const int gems = Profile::Gems();
+    State_Win& win = Build(20);
+    Earnings();
+    StepSeconds(1.0);
+    c.leave(win);
+    EXPECT_EQ(Profile::Gems(), gems + 20);
+    EXPECT_EQ(Earnings(), (std::vector<std::pair<std::string, int>>{{"level_win", 20}}));
+    EXPECT_EQ(closes, c.closes);
+
+    // Whatever follows pays nothing more: the other ways out, and the plain reward's button.
+    win.Back();
+    win.PreClose();
+    world().SendApplicationQuit();
+    win.noButton->onClick.Invoke();
+    StepSeconds(4.0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(Profile::Gems(), gems + 20);
+    EXPECT_TRUE(Earnings().empty());
+    Platform::DestroyImmediate(&win.gameObject());
+  }
+}
+
+TEST_F(WinScreenTest, AfterTheBackKeyTheClaimAdPaysNothingMore) {
+  const int gems = Profile::Gems();
+  State_Win& win = Build(20);
+  win.Back();
+  EXPECT_TRUE(win.alreadyGotReward());
+  PayAdAndWatchCount(win);
+  EXPECT_EQ(Profile::Gems(), gems + 20);
+}
+
+TEST_F(WinScreenTest, TheGameGoingToTheBackgroundDuringTheClaimAdStillEndsAtTheMultipliedReward) {
+  // A phone pauses the game while a rewarded ad plays: the plain reward is paid then, and the
+  // ad's payout adds only what the multiplier adds.
+  fake->adAnswer.reset();  // the ad stays up until the test answers it
   const int gems = Profile::Gems();
   State_Win& win = Build(20);
   Earnings();
-  StepSeconds(1.0);
+  adClick->onClick.Invoke();
+  Step(2);
+  engine().SetPaused(true);
+  EXPECT_EQ(Profile::Gems(), gems + 20);
+  engine().SetPaused(false);
+  fake->AnswerAd(R"({"displayed":"true","reward_earned":"true"})");
+  StepSeconds(2.0);
+  EXPECT_EQ(Profile::Gems(), gems + 100);
+  EXPECT_EQ(Earnings(), (std::vector<std::pair<std::string, int>>{
+                            {"level_win", 20}, {"level_campaign_win_claim", 80}}));
   win.Back();
-  EXPECT_EQ(closes, 1);
-  EXPECT_FALSE(Shown(win.adButton.get()));
-  EXPECT_FALSE(Shown(win.noButton.get()));
-  EXPECT_FALSE(Shown(win.nextButton.get()));
-  win.Back();
-  StepSeconds(4.0);
-  EXPECT_EQ(closes, 1);
-  EXPECT_EQ(Profile::Gems(), gems);
-  EXPECT_TRUE(Earnings().empty());
+  EXPECT_EQ(Profile::Gems(), gems + 100);
 }
 
 TEST_F(WinScreenTest, AScreenWithNoPartsStillPaysAndClosesOnce) {

@@ -42,7 +42,10 @@ class PlayingScreensTest : public KelTest::RaceFixture {
         {"component": "Image", "color": {"r": 0, "g": 0, "b": 0, "a": 0}}],
       "children": [{"name": "Pause", "rect": {"anchorMin": {"x": 0, "y": 1}, "anchorMax": {"x": 0, "y": 1},
         "size": {"x": 120, "y": 120}, "position": {"x": 100, "y": -100, "z": 0}},
-        "components": [{"component": "Image"}, {"component": "Button"}]}]})");
+        "components": [{"component": "Image"}, {"component": "Button"}]},
+        {"name": "Panel", "rect": {"anchorMin": {"x": 1, "y": 1}, "anchorMax": {"x": 1, "y": 1},
+        "size": {"x": 300, "y": 120}, "position": {"x": -200, "y": -100, "z": 0}},
+        "components": [{"component": "Image"}]}]})");
     Template("Popup_Pause", R"({"name": "Popup_Pause", "rect": {"anchorMin": {"x": 0, "y": 0},
         "anchorMax": {"x": 1, "y": 1}}, "components": [
         {"component": "Popup_Pause", "homeButton": {"ref": "Home"}, "resumeButton": {"ref": "Resume"}},
@@ -210,6 +213,21 @@ TEST_F(PlayingScreensTest, ATapAnywhereThrowsButThePauseButtonPauses) {
   EXPECT_NE(dynamic_cast<Popup_Pause*>(GameManager::CurrentPopup()), nullptr);
   EXPECT_EQ(Racer(0).State(), State::Ready);
   EXPECT_EQ(Racer(1).State(), State::Ready);
+}
+
+TEST_F(PlayingScreensTest, APressAnElementOnTheScreenTookNeverThrows) {
+  // The pause button handles the press; the panel only takes the pointer, with no handler of
+  // its own, so the press would climb to the screen.
+  for (const char* element : {"Pause", "Panel"}) {
+    SCOPED_TRACE(element);
+    State_Playing& playing = Begin();
+    Kel::PlayInfo::onLeave() = [](Kel::PlayInfo::BoolCallback) {};
+    ASSERT_NE(Racer(0).ball(), nullptr);
+    TapOn(playing.transform().Find(element)->gameObject());
+    EXPECT_NE(Racer(0).ball(), nullptr) << "still in hand";
+    TapAt({270.0f, 400.0f});
+    EXPECT_EQ(Racer(0).ball(), nullptr) << "the bare screen throws";
+  }
 }
 
 TEST_F(PlayingScreensTest, PauseThenBackResumesAndPauseThenHomeLeavesWithoutAnEnd) {

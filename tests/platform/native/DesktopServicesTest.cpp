@@ -23,6 +23,8 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/window/Screen.h"
 
 namespace {
 
@@ -431,6 +433,92 @@ TEST_F(NativeServicesAdCardTest, TheCardWaitsForItsCloseControlAndPaysAfterTheCo
   EXPECT_EQ(Json::parse(Answers("OnAdClosed")[0]),
             Json({{"displayed", "true"}, {"reward_earned", "true"}}));
   EXPECT_EQ(gameTaps, 0);
+}
+
+TEST_F(NativeServicesAdCardTest, TheBackKeyClosesTheCardOnlyWhenClosingLosesNothing) {
+  struct Case {
+    const char* name;
+    const char* type;
+    double secondsBeforeBack;
+    bool closes;
+    const char* rewardEarned;
+  };
+  for (const Case& c : {Case{"interstitial, at once", "interstitial", 0.5, true, "false"},
+                        Case{"rewarded, mid-countdown", "rewarded", 0.5, false, ""},
+                        Case{"rewarded, countdown over", "rewarded", 2.5, true, "true"}}) {
+    SCOPED_TRACE(c.name);
+    StartWithGameButton();
+    Get("getAd")->Call("show", {c.type, "campaign_end"});
+    StepSeconds(c.secondsBeforeBack);
+    Platform::Input::InjectKey(Platform::KeyCode::Escape);
+    Step(4);  // the key's frames, then the frame its answer arrives in
+    if (c.closes) {
+      ASSERT_EQ(Answers("OnAdClosed").size(), 1u);
+      EXPECT_EQ(Json::parse(Answers("OnAdClosed")[0]),
+                Json({{"displayed", "true"}, {"reward_earned", c.rewardEarned}}));
+      EXPECT_EQ(services->overlay(), nullptr);
+    } else {
+      EXPECT_TRUE(Answers("OnAdClosed").empty());
+      EXPECT_NE(services->overlay(), nullptr) << "the card stays up";
+    }
+  }
+}
+
+/// The texts under `object`, in tree order.
+std::vector<std::string> TextsUnder(GameObject& object) {
+  std::vector<std::string> texts;
+  for (auto* text : object.GetComponentsInChildren<Platform::Text>(true))
+    texts.push_back(text->text);
+  return texts;
+}
+
+TEST_F(NativeServicesAdCardTest, AShownBannerIsACardAlongTheBottomEdgeThatTakesItsTaps) {
+  StartWithGameButton();
+  const Handle ad = Get("getAd");
+  ad->Call("show", {"banner", "main_banner"});
+  ad->Call("show", {"banner", "main_banner"});  // shown already: still one card
+  Step();
+  ASSERT_NE(services->bannerCard(), nullptr);
+  GameObject* card = services->bannerCard()->card();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(TextsUnder(*card), (std::vector<std::string>{"TEST BANNER", "main_banner"}));
+  int cards = 0;
+  for (GameObject* o : world().AllObjects())
+    cards += o->name() == "SablefinBanner" ? 1 : 0;
+  EXPECT_EQ(cards, 1);
+
+  Platform::Canvas::UpdateAllLayouts();
+  const Platform::Rect r = Platform::RectTransformUtility::ScreenRect(*card->rectTransform());
+  EXPECT_FLOAT_EQ(r.y, 0.0f);
+  EXPECT_FLOAT_EQ(r.width, static_cast<float>(Platform::Screen::width()));
+  EXPECT_GT(r.height, 0.0f);
+  EXPECT_LT(r.height, Platform::Screen::height() * 0.1f) << "a strip, not a cover";
+  Platform::Input::InjectTap(r.center());
+  Step(3);
+  EXPECT_EQ(gameTaps, 0) << "a tap on the banner is the banner's";
+  Platform::Input::InjectTap({r.center().x, r.height + 20.0f});
+  Step(3);
+  EXPECT_EQ(gameTaps, 1) << "the game keeps the rest of the screen";
+
+  ad->Call("hide", {"banner"});
+  EXPECT_EQ(services->bannerCard(), nullptr);
+  Step(2);
+  EXPECT_EQ(GameObject::Find("SablefinBanner"), nullptr);
+}
+
+TEST_F(NativeServicesTest, ABannerCardIsDrawnOnlyWhenTheGameIsDrawnOrTheSettingsAskForIt) {
+  struct Case {
+    const char* overlay;
+    bool drawn;
+  };
+  // The fixture's engine draws nothing, so "auto" counts the banner without a card.
+  for (const Case& c : {Case{"auto", false}, Case{"never", false}, Case{"always", true}}) {
+    SCOPED_TRACE(c.overlay);
+    Start(std::string(R"({"ads": {"overlay": ")") + c.overlay + R"("}})");
+    Get("getAd")->Call("show", {"banner", "main_banner"});
+    EXPECT_TRUE(services->bannerShown());
+    EXPECT_EQ(services->bannerCard() != nullptr, c.drawn);
+  }
 }
 
 }  // namespace

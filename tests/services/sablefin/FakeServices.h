@@ -34,6 +34,10 @@ class FakeServices {
 
   /// Registers the entry class and starts the bridge on it.
   static std::shared_ptr<FakeServices> Install();
+  /// Sends the closing message of an ad shown while `adAnswer` was none.
+  static void AnswerAd(const std::string& payload) {
+    Platform::Native::SendMessage("Sablefin", "OnAdClosed", payload);
+  }
 
   std::vector<NativeCall> Calls(const std::string& method) const {
     std::vector<NativeCall> found;
