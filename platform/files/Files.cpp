@@ -134,10 +134,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (folder.empty())
     folder = ".";
 
-  // A replaced file keeps its permission bits; look before anything is written.
-  struct stat existing {};
-  const bool hadTarget = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-
   std::string tempPath;
   int code = 0;
   FileDescriptor fd(CreateTemporary(path, tempPath, code));
@@ -153,9 +149,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
                 "Could not write " + target + ": " + step + " failed: " + ErrnoText(failure));
   };
 
-  if (hadTarget && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-    Log::Warning("[Files] Could not keep the permissions of " + target + ": " + ErrnoText(errno));
-  }
   if (!WriteAll(fd.get(), bytes, code))
     return abandon("writing", code);
   if (::fsync(fd.get()) != 0)

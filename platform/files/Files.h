@@ -18,8 +18,9 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path,
 
 /// Replaces `path` with `bytes`: writes a temporary file next to it, flushes it to disk, renames
 /// it over the target and flushes the folder. On failure the temporary file is removed, the old
-/// file stays as it was, `error` gets the reason and the result is false. A file that exists
-/// keeps its permission bits; a new one gets 0666 minus the umask, like any other new file.
+/// file stays as it was, `error` gets the reason and the result is false. The file written is a
+/// new file, with 0666 minus the umask, whatever bits the replaced one had: a file the game
+/// could not read must not hand its mode on to the copy that replaces it.
 /// A failure to flush the folder after the rename is only logged: the new file is already in
 /// place and readable, only its durability across a power cut is in doubt.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
