@@ -26,6 +26,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path,
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+/// Removes the temporary files that WriteFileAtomically leaves when a process dies half-way
+/// ("<name>.tmp-<pid>-<n>") from `folder` and the folders under it. A file is kept only while
+/// its writer may still be running: a live process of the same program as this one, other than
+/// this process (nothing of ours is being written when this runs, at start-up, so a file with
+/// our pid is a leftover of an earlier run whose pid came back). Removes nothing when processes
+/// cannot be looked up. Returns how many files were removed; the removal is logged.
+size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
+
 /// Creates the folder and its parents when missing; true when it exists as a folder afterwards.
 bool EnsureDirectory(const std::filesystem::path& path, std::string* error = nullptr);
 
