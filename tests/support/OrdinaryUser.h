@@ -20,7 +20,7 @@ void GiveToOrdinaryUser(const std::filesystem::path& path);
 /// Forks, gives each of `folders` to the ordinary user, drops to that user and runs `body` with
 /// GoogleTest assertions. True when the body ran to its end with no failed assertion; otherwise
 /// the reason is added as a failure of the calling test (a failed check, a crash, no way to
-/// drop root).
+/// drop root), so a caller need not check the result itself.
 bool RunAsOrdinaryUser(const std::function<void()>& body,
                        std::initializer_list<std::filesystem::path> folders = {});
 

@@ -78,7 +78,7 @@ TEST(Files, ReadFileReportsWhatIsMissing) {
 // every later start fails to read it again. Run as an ordinary user, as the player runs it.
 TEST(Files, AReplacedFileGetsTheModeOfANewFile) {
   KelTest::ScratchFolder dir;
-  EXPECT_TRUE(KelTest::RunAsOrdinaryUser(
+  KelTest::RunAsOrdinaryUser(
       [&] {
         for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
           const mode_t fresh = 0666 & ~mask;
@@ -109,7 +109,7 @@ TEST(Files, AReplacedFileGetsTheModeOfANewFile) {
           fs::remove(dir / "fresh.json");
         }
       },
-      {dir.path()}));
+      {dir.path()});
 }
 
 // Each case breaks the write at a different step; none may leave a temporary file behind or
@@ -188,7 +188,7 @@ TEST(Files, DiskFullHalfWayKeepsThePreviousFile) {
 // Root writes into read-only folders, so the case runs as an ordinary user.
 TEST(Files, ReadOnlyFolderKeepsThePreviousFile) {
   KelTest::ScratchFolder dir;
-  EXPECT_TRUE(KelTest::RunAsOrdinaryUser(
+  KelTest::RunAsOrdinaryUser(
       [&] {
         const fs::path file = dir / "profile.json";
         WritePlain(file, "v1");
@@ -200,7 +200,7 @@ TEST(Files, ReadOnlyFolderKeepsThePreviousFile) {
         EXPECT_EQ(ReadFile(file), "v1");
         EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"profile.json"});
       },
-      {dir.path()}));
+      {dir.path()});
 }
 
 TEST(Files, EnsureDirectory) {

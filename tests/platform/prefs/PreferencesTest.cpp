@@ -267,7 +267,7 @@ TEST(Preferences, EntriesOfTheWrongTypeAreDroppedAndTheFileKept) {
 // unreadable one's mode, or every later start would find it unreadable again.
 TEST(Preferences, UnreadableFileIsMovedAsideOnTheFirstSave) {
   KelTest::ScratchFolder dir;
-  EXPECT_TRUE(KelTest::RunAsOrdinaryUser(
+  KelTest::RunAsOrdinaryUser(
       [&] {
         const fs::path file = dir / "prefs.json";
         WritePlain(file, R"({"ints": {"coins": 3}})");
@@ -291,7 +291,7 @@ TEST(Preferences, UnreadableFileIsMovedAsideOnTheFirstSave) {
         EXPECT_EQ(ReadFile(dir / "prefs.json.damaged"), R"({"ints": {"coins": 3}})");
         EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 4);
       },
-      {dir.path()}));
+      {dir.path()});
 }
 
 // A file that can be read but not written by its owner (0400) is replaced by a new file with

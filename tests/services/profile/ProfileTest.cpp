@@ -150,7 +150,7 @@ TEST_F(ProfileTest, AnUnreadableProfileIsNeverSavedOverAndIsReadAgainAtTheNextSt
   ASSERT_TRUE(stored.has_value());
   ASSERT_EQ(::chmod(File().c_str(), 0), 0);
 
-  EXPECT_TRUE(KelTest::RunAsOrdinaryUser(
+  KelTest::RunAsOrdinaryUser(
       [&] {
         for (int run = 0; run < 2; ++run) {
           SCOPED_TRACE("run " + std::to_string(run));
@@ -179,7 +179,7 @@ TEST_F(ProfileTest, AnUnreadableProfileIsNeverSavedOverAndIsReadAgainAtTheNextSt
           EXPECT_EQ(fs::status(File()).permissions(), fs::perms::none);
         }
       },
-      {dataDir()}));
+      {dataDir()});
 
   struct stat info {};
   ASSERT_EQ(::stat(File().c_str(), &info), 0);
