@@ -18,6 +18,8 @@ struct TimerState {
   Platform::Ref<Timer> instance;
   std::vector<Timer::TimeData> data;
   std::chrono::seconds deltaTime{0};
+  // The stored timers are there but could not be read: saving would wipe them.
+  bool unreadable = false;
 };
 
 TimerState& State() {
@@ -109,12 +111,21 @@ void Timer::Remove(int timerId) {
 }
 
 void Timer::Save() {
+  // Said once when it was found; every change asks again.
+  if (State().unreadable)
+    return;
   if (!LocalStorage::SetObject(kStorageKey, State().data))
     Platform::Log::Error("[Timer] the timers could not be saved");
 }
 
 void Timer::Load() {
   auto loaded = LocalStorage::LoadObject<std::vector<TimeData>>(kStorageKey);
+  State().unreadable = loaded.status == LoadStatus::Unreadable;
+  if (State().unreadable) {
+    Platform::Log::Error(
+        "[Timer] The saved timers cannot be read and are left as they are: timers started in "
+        "this run are not saved.");
+  }
   if (loaded)
     State().data = std::move(loaded.value);
 }

@@ -46,6 +46,7 @@ class Timer : public Platform::Component {
   static bool Exist(int timerId);
   /// Removes the timer from memory; the file follows at the next save.
   static void Remove(int timerId);
+  /// Skipped, quietly, when Load found a file it could not read: it is never saved over.
   static void Save();
   static void Load();
 

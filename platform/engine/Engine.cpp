@@ -11,6 +11,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/ProcessClock.h"
 #include "platform/engine/FrameProfile.h"
+#include "platform/files/Files.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/native/Native.h"
@@ -75,6 +76,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
   Log::OpenFile((folders.logs / "kel.log").string());
+  // Before anything of this run writes: a game killed mid-save leaves its temporary file.
+  Files::RemoveStaleTemporaries(folders.data);
 
   resources_ = std::make_unique<Resources>(options_.resourceRoots);
   prefs_ = std::make_unique<PreferenceStore>(folders.data / "prefs.json");

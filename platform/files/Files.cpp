@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
+#include <vector>
 
 #include "platform/log/Log.h"
 
@@ -28,6 +30,9 @@ bool Fail(std::string* error, std::string reason) {
   }
   return false;
 }
+
+// What a temporary file's name has between the target's name and "<pid>-<n>".
+constexpr std::string_view kTemporaryMark = ".tmp-";
 
 class FileDescriptor {
  public:
@@ -55,7 +60,8 @@ class FileDescriptor {
 // another process (or a leftover from a crash) visible, and the next name is tried.
 int CreateTemporary(const std::filesystem::path& target, std::string& tempPath, int& errorCode) {
   static std::atomic<unsigned> counter{0};
-  const std::string base = target.string() + ".tmp-" + std::to_string(::getpid()) + "-";
+  const std::string base =
+      target.string() + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = base + std::to_string(counter.fetch_add(1));
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -87,6 +93,32 @@ bool WriteAll(int fd, std::string_view bytes, int& errorCode) {
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
+}
+
+// The pid of the writer when `name` is one of our temporary files' names, else none.
+std::optional<pid_t> TemporaryWriter(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0)
+    return std::nullopt;
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size())
+    return std::nullopt;
+  const bool digits = std::all_of(rest.begin(), rest.end(),
+                                  [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+  if (!digits || rest.find('-', dash + 1) != std::string_view::npos)
+    return std::nullopt;
+  pid_t pid = 0;
+  const auto parsed = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (parsed.ec != std::errc() || parsed.ptr != rest.data() + dash || pid <= 0)
+    return std::nullopt;
+  return pid;
+}
+
+// The program name of a process as /proc gives it (the same for every run of one program),
+// or none when there is no such process.
+std::optional<std::string> ProgramOf(const std::string& pid) {
+  return ReadFile("/proc/" + pid + "/comm");
 }
 
 }  // namespace
@@ -134,10 +166,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (folder.empty())
     folder = ".";
 
-  // A replaced file keeps its permission bits; look before anything is written.
-  struct stat existing {};
-  const bool hadTarget = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-
   std::string tempPath;
   int code = 0;
   FileDescriptor fd(CreateTemporary(path, tempPath, code));
@@ -153,9 +181,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
                 "Could not write " + target + ": " + step + " failed: " + ErrnoText(failure));
   };
 
-  if (hadTarget && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-    Log::Warning("[Files] Could not keep the permissions of " + target + ": " + ErrnoText(errno));
-  }
   if (!WriteAll(fd.get(), bytes, code))
     return abandon("writing", code);
   if (::fsync(fd.get()) != 0)
@@ -171,6 +196,56 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
                  " but could not flush its folder: " + ErrnoText(errno));
   }
   return true;
+}
+
+size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const std::optional<std::string> ours = ProgramOf("self");
+  if (!ours) {
+    Log::Warning("[Files] Cannot look up processes; temporary files in " + folder.string() +
+                 " are left alone");
+    return 0;
+  }
+  const pid_t self = ::getpid();
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator
+           it(folder, fs::directory_options::skip_permission_denied, ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->symlink_status(typeError).type() != fs::file_type::regular)
+      continue;
+    const std::optional<pid_t> writer = TemporaryWriter(it->path().filename().native());
+    if (!writer)
+      continue;
+    // A live pid of another program is a reused pid: its writer is gone all the same.
+    if (*writer != self && ProgramOf(std::to_string(*writer)) == ours)
+      continue;
+    stale.push_back(it->path());
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    Log::Warning("[Files] Could not look through " + folder.string() + ": " + ec.message());
+
+  std::vector<std::string> removed;
+  for (const fs::path& path : stale) {
+    std::error_code removeError;
+    if (fs::remove(path, removeError)) {
+      removed.push_back(path.lexically_relative(folder).string());
+    } else if (removeError) {
+      Log::Warning("[Files] Could not remove the stale temporary file " + path.string() + ": " +
+                   removeError.message());
+    }
+  }
+  if (!removed.empty()) {
+    std::string list;
+    for (const std::string& name : removed)
+      list += (list.empty() ? "" : ", ") + name;
+    Log::Info("[Files] Removed " + std::to_string(removed.size()) +
+              " temporary files left by writers that stopped, from " + folder.string() + ": " +
+              list);
+  }
+  return removed.size();
 }
 
 bool EnsureDirectory(const std::filesystem::path& path, std::string* error) {

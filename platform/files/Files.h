@@ -18,12 +18,21 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path,
 
 /// Replaces `path` with `bytes`: writes a temporary file next to it, flushes it to disk, renames
 /// it over the target and flushes the folder. On failure the temporary file is removed, the old
-/// file stays as it was, `error` gets the reason and the result is false. A file that exists
-/// keeps its permission bits; a new one gets 0666 minus the umask, like any other new file.
+/// file stays as it was, `error` gets the reason and the result is false. The file written is a
+/// new file, with 0666 minus the umask, whatever bits the replaced one had: a file the game
+/// could not read must not hand its mode on to the copy that replaces it.
 /// A failure to flush the folder after the rename is only logged: the new file is already in
 /// place and readable, only its durability across a power cut is in doubt.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
+
+/// Removes the temporary files that WriteFileAtomically leaves when a process dies half-way
+/// ("<name>.tmp-<pid>-<n>") from `folder` and the folders under it. A file is kept only while
+/// its writer may still be running: a live process of the same program as this one, other than
+/// this process (nothing of ours is being written when this runs, at start-up, so a file with
+/// our pid is a leftover of an earlier run whose pid came back). Removes nothing when processes
+/// cannot be looked up. Returns how many files were removed; the removal is logged.
+size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 /// Creates the folder and its parents when missing; true when it exists as a folder afterwards.
 bool EnsureDirectory(const std::filesystem::path& path, std::string* error = nullptr);

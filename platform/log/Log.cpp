@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -31,6 +32,11 @@ struct LogState {
   int nextId = 1;
   std::deque<LogEntry> pending;
   std::ofstream file;
+  std::string filePath;
+  uint64_t fileSize = 0;
+  uint64_t fileLimit = Log::kDefaultFileLimit;
+  // The size at which the file is next moved aside; further on after a move failed.
+  uint64_t rotateAt = Log::kDefaultFileLimit;
   bool echo = true;
   std::array<bool, 4> traces{true, true, true, true};
   std::thread::id mainThread = std::this_thread::get_id();
@@ -89,6 +95,37 @@ std::string CaptureStackTrace() {
   return trace;
 }
 
+// Moves the log file to "<path>.1" (the one before that goes) and starts an empty one. Called
+// with the lock held, so a failure is told on standard error, not through the log.
+void RotateFile(LogState& s) {
+  if (s.file.is_open())
+    s.file.close();
+  std::error_code ec;
+  std::filesystem::rename(s.filePath, s.filePath + ".1", ec);
+  if (ec) {
+    std::cerr << "[W] [Log] Could not move " << s.filePath << " aside (" << ec.message()
+              << "); it grows on\n";
+    s.file.open(s.filePath, std::ios::app);
+    s.rotateAt = s.fileSize + s.fileLimit;
+    return;
+  }
+  s.file.open(s.filePath, std::ios::trunc);
+  s.fileSize = 0;
+  s.rotateAt = s.fileLimit;
+}
+
+void WriteToFile(LogState& s, const LogEntry& entry) {
+  std::string line = std::string("[") + Tag(entry.type) + "] ";
+  line += entry.message;
+  line += '\n';
+  s.file << line;
+  if (entry.type != LogType::Log)
+    s.file.flush();
+  s.fileSize += line.size();
+  if (s.fileLimit > 0 && s.fileSize >= s.rotateAt)
+    RotateFile(s);
+}
+
 void Dispatch(const LogEntry& entry, bool mainThread) {
   std::vector<LogListener> direct;
   {
@@ -96,11 +133,8 @@ void Dispatch(const LogEntry& entry, bool mainThread) {
     std::lock_guard lock(s.mutex);
     if (s.echo)
       std::cerr << '[' << Tag(entry.type) << "] " << entry.message << '\n';
-    if (s.file.is_open()) {
-      s.file << '[' << Tag(entry.type) << "] " << entry.message << '\n';
-      if (entry.type != LogType::Log)
-        s.file.flush();
-    }
+    if (s.file.is_open())
+      WriteToFile(s, entry);
     for (const Listener& l : s.listeners) {
       if (l.threaded)
         direct.push_back(l.fn);
@@ -176,10 +210,25 @@ bool Log::OpenFile(const std::string& path) {
   std::lock_guard lock(s.mutex);
   if (s.file.is_open())
     s.file.close();
+  s.filePath = path;
   if (path.empty())
     return true;
-  s.file.open(path, std::ios::app);
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  s.fileSize = ec ? 0 : size;
+  s.rotateAt = s.fileLimit;
+  if (s.fileLimit > 0 && s.fileSize >= s.rotateAt) {
+    RotateFile(s);
+  } else {
+    s.file.open(path, std::ios::app);
+  }
   return s.file.is_open();
+}
+
+void Log::SetFileLimit(uint64_t bytes) {
+  std::lock_guard lock(State().mutex);
+  State().fileLimit = bytes;
+  State().rotateAt = bytes;
 }
 
 void Log::SetConsoleEcho(bool enabled) {
@@ -228,6 +277,9 @@ void Log::Reset() {
   s.pending.clear();
   if (s.file.is_open())
     s.file.close();
+  s.filePath.clear();
+  s.fileLimit = kDefaultFileLimit;
+  s.rotateAt = kDefaultFileLimit;
   s.traces = {true, true, true, true};
   s.mainThread = std::this_thread::get_id();
 }

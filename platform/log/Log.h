@@ -3,6 +3,7 @@
 // handed over at the end of the frame); threaded listeners are called on the logging thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,17 @@ class Log {
   static int AddThreadedListener(LogListener listener);
   static void RemoveListener(int id);
 
-  /// Mirrors messages into a file (appended); an empty path stops mirroring.
+  /// The size at which the log file is moved to "<path>.1" (replacing the older one) and a new
+  /// file begins, so the log never grows past about twice this on disk.
+  static constexpr uint64_t kDefaultFileLimit = uint64_t{1} << 20;
+
+  /// Mirrors messages into a file (appended); an empty path stops mirroring. A file already at
+  /// the size limit is moved aside first; while writing, the file is moved aside whenever a
+  /// message brings it to the limit.
   static bool OpenFile(const std::string& path);
+  /// The size limit of the log file (0 for none); kDefaultFileLimit until changed, and again
+  /// after Reset.
+  static void SetFileLimit(uint64_t bytes);
   /// Whether messages are echoed to standard error.
   static void SetConsoleEcho(bool enabled);
 

@@ -25,6 +25,9 @@ struct ProfileState {
   Platform::Event<> onFirstSession;
   std::shared_ptr<Profile::ISerializer> serializer;
   bool registered = false;
+  // The stored profile is there but could not be read: it must not be saved over, so this
+  // run's progress stays in memory.
+  bool unreadable = false;
 };
 
 ProfileState& State() {
@@ -285,6 +288,15 @@ Platform::Task<> Profile::LoadLocal() {
     }
     stored.status = Corvix::LoadStatus::Damaged;
   }
+  if (stored.status == Corvix::LoadStatus::Unreadable) {
+    // Most likely its permissions; a save would replace the player's progress with a fresh
+    // record, so the file is left for the next start to read.
+    State().unreadable = true;
+    Platform::Log::Error(std::string(kLog) +
+                         "The saved profile cannot be read and is left as it is. Playing on a "
+                         "temporary profile: progress cannot be saved in this run.");
+    co_return;
+  }
   if (stored.status == Corvix::LoadStatus::Damaged) {
     // Kept for a person to look at; this run starts afresh and saves over the original.
     const std::string copy = Corvix::LocalStorage::KeepAside(kStorageKey);
@@ -296,6 +308,9 @@ Platform::Task<> Profile::LoadLocal() {
 }
 
 bool Profile::Save() {
+  // Said once when it was found; the automatic saving asks every second.
+  if (State().unreadable)
+    return false;
   Log("Saving player profile...");
   if (!Corvix::LocalStorage::WriteJson(kStorageKey, data().ToJson())) {
     Platform::Log::Error(std::string(kLog) + "The player profile could not be saved");
@@ -316,6 +331,8 @@ void Profile::Reset() {
   Platform::Prefs::DeleteAll();
   if (!Corvix::LocalStorage::ClearData())
     Platform::Log::Error(std::string(kLog) + "Some stored files could not be cleared");
+  // The player asked for everything to go, the unreadable profile with it.
+  State().unreadable = false;
   State().data = State().make();
   Save();
 }

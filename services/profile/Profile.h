@@ -144,11 +144,14 @@ class Profile {
   static bool SpendKeys(int value, const std::string& place, const std::string& item);
 
   /// Reads the stored record. A damaged file is kept aside and the run goes on with a fresh
-  /// record, which then saves over it as usual.
+  /// record, which then saves over it as usual. A file that cannot be read (its permissions)
+  /// is never saved over: the run plays on a fresh record in memory, says so once, and the
+  /// next start tries the file again.
   static Platform::Task<> Load();
   /// The local half of Load: the object file alone.
   static Platform::Task<> LoadLocal();
-  /// False (and no "Saved" line) when the file could not be written.
+  /// False (and no "Saved" line) when the file could not be written, or is not written
+  /// because the stored profile could not be read (then quietly).
   static bool Save();
   /// Quits, clears every stored value and file, and saves a fresh record.
   static void Reset();

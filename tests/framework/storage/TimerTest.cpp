@@ -1,14 +1,21 @@
 #include "framework/storage/Timer.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "OrdinaryUser.h"
 #include "SceneFixture.h"
 #include "framework/FrameworkModule.h"
 #include "framework/storage/LocalStorage.h"
+#include "platform/files/Files.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Corvix::Timer;
 
 class TimerTest : public KelTest::SceneFixture {
@@ -86,6 +93,48 @@ TEST_F(TimerTest, PausingAndQuittingSaveTheTimers) {
   engine().SetPaused(true);
   EXPECT_TRUE(Corvix::LocalStorage::LoadObject<std::vector<Timer::TimeData>>(Timer::kStorageKey)
                   .value.empty());
+}
+
+// Timers the game cannot read (the file's mode 000, an ordinary user) stay on disk as they
+// were, for a later start that can read them; this run's timers live in memory.
+TEST_F(TimerTest, UnreadableTimersAreNeverSavedOver) {
+  Timer::InitializeTimer();
+  Timer::Set(5, 30.0f, 12345);
+  const fs::path file = dataDir() / Corvix::LocalStorage::FileName(Timer::kStorageKey);
+  const auto stored = Platform::Files::ReadFile(file);
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+
+  KelTest::RunAsOrdinaryUser(
+      [&] {
+        Restart(DefaultOptions());
+        KelTest::LogCapture log;  // after the restart, which drops every listener
+        Corvix::RegisterModule();
+        Timer::InitializeTimer();
+        EXPECT_FALSE(Timer::Exist(5));
+        Timer::Set(6, 10.0f, 0);
+        Timer::Set(6, 20.0f, 0);
+        EXPECT_TRUE(Timer::Exist(6));
+        engine().SetPaused(true);
+        engine().RequestQuit();
+        engine().Run(1);
+        int told = 0;
+        for (const auto& line : log.Problems()) {
+          EXPECT_EQ(line.find("could not be saved"), std::string::npos) << line;
+          if (line.rfind("[Timer]", 0) == 0)
+            ++told;
+        }
+        EXPECT_EQ(told, 1);
+      },
+      {dataDir()});
+
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(Platform::Files::ReadFile(file), stored);
+  Restart(DefaultOptions());
+  Corvix::RegisterModule();
+  Timer::InitializeTimer();
+  EXPECT_TRUE(Timer::Exist(5));
+  EXPECT_FALSE(Timer::Exist(6));
 }
 
 }  // namespace

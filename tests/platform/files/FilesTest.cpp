@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSizeLimit.h"
-
+#include "OrdinaryUser.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -74,22 +74,42 @@ TEST(Files, ReadFileReportsWhatIsMissing) {
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
-TEST(Files, ReplacedFileKeepsItsPermissionsAndNewFileFollowsUmask) {
+// A file the game could not read (mode 000) must not hand that mode on to its replacement, or
+// every later start fails to read it again. Run as an ordinary user, as the player runs it.
+TEST(Files, AReplacedFileGetsTheModeOfANewFile) {
   KelTest::ScratchFolder dir;
-  const fs::path existing = dir / "private.json";
-  WritePlain(existing, "old");
-  ASSERT_EQ(::chmod(existing.c_str(), 0600), 0);
-  ASSERT_TRUE(WriteFileAtomically(existing, "new"));
-  struct stat info {};
-  ASSERT_EQ(::stat(existing.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-
-  const mode_t previous = ::umask(027);
-  const bool written = WriteFileAtomically(dir / "fresh.json", "x");
-  ::umask(previous);
-  ASSERT_TRUE(written);
-  ASSERT_EQ(::stat((dir / "fresh.json").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  KelTest::RunAsOrdinaryUser(
+      [&] {
+        for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+          const mode_t fresh = 0666 & ~mask;
+          for (const mode_t old : {mode_t{0}, mode_t{0400}, mode_t{0600}, mode_t{0777}}) {
+            SCOPED_TRACE(testing::Message()
+                         << std::oct << "old mode " << old << ", umask " << mask);
+            const fs::path file = dir / "prefs.json";
+            WritePlain(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), old), 0);
+            const mode_t previous = ::umask(mask);
+            std::string error;
+            const bool written = WriteFileAtomically(file, "new", &error);
+            ::umask(previous);
+            ASSERT_TRUE(written) << error;
+            struct stat info {};
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, fresh);
+            EXPECT_EQ(ReadFile(file), "new");
+            fs::remove(file);
+          }
+          const mode_t previous = ::umask(mask);
+          const bool written = WriteFileAtomically(dir / "fresh.json", "x");
+          ::umask(previous);
+          ASSERT_TRUE(written);
+          struct stat info {};
+          ASSERT_EQ(::stat((dir / "fresh.json").c_str(), &info), 0);
+          EXPECT_EQ(info.st_mode & 07777, fresh) << "a file that was not there";
+          fs::remove(dir / "fresh.json");
+        }
+      },
+      {dir.path()});
 }
 
 // Each case breaks the write at a different step; none may leave a temporary file behind or
@@ -165,21 +185,22 @@ TEST(Files, DiskFullHalfWayKeepsThePreviousFile) {
   EXPECT_EQ(ReadFile(file), larger);
 }
 
+// Root writes into read-only folders, so the case runs as an ordinary user.
 TEST(Files, ReadOnlyFolderKeepsThePreviousFile) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into read-only folders; FilesBrokenTarget and "
-                    "DiskFullHalfWayKeepsThePreviousFile cover failed writes instead";
-  }
   KelTest::ScratchFolder dir;
-  const fs::path file = dir / "profile.json";
-  WritePlain(file, "v1");
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  std::string error;
-  EXPECT_FALSE(WriteFileAtomically(file, "v2", &error));
-  ::chmod(dir.path().c_str(), 0755);
-  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
-  EXPECT_EQ(ReadFile(file), "v1");
-  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"profile.json"});
+  KelTest::RunAsOrdinaryUser(
+      [&] {
+        const fs::path file = dir / "profile.json";
+        WritePlain(file, "v1");
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(file, "v2", &error));
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(file), "v1");
+        EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"profile.json"});
+      },
+      {dir.path()});
 }
 
 TEST(Files, EnsureDirectory) {

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 #include "FileSizeLimit.h"
-
+#include "OrdinaryUser.h"
 #include "ScratchFolder.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
@@ -263,25 +263,55 @@ TEST(Preferences, EntriesOfTheWrongTypeAreDroppedAndTheFileKept) {
   EXPECT_EQ(reloaded.GetString("name"), "ali");
 }
 
+// Root reads any file, so the case runs as an ordinary user. The new file must not take the
+// unreadable one's mode, or every later start would find it unreadable again.
 TEST(Preferences, UnreadableFileIsMovedAsideOnTheFirstSave) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root reads any file";
+  KelTest::ScratchFolder dir;
+  KelTest::RunAsOrdinaryUser(
+      [&] {
+        const fs::path file = dir / "prefs.json";
+        WritePlain(file, R"({"ints": {"coins": 3}})");
+        ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+
+        Warnings warnings;
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("coins"));
+        ASSERT_EQ(warnings.messages().size(), 1u);
+        EXPECT_NE(warnings.messages()[0].find("Permission denied"), std::string::npos);
+        store.SetInt("coins", 4);
+        const mode_t previous = ::umask(022);
+        const bool saved = store.Save();
+        ::umask(previous);
+        ASSERT_TRUE(saved);
+
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+        ASSERT_EQ(::chmod((dir / "prefs.json.damaged").c_str(), 0600), 0);
+        EXPECT_EQ(ReadFile(dir / "prefs.json.damaged"), R"({"ints": {"coins": 3}})");
+        EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 4);
+      },
+      {dir.path()});
+}
+
+// A file that can be read but not written by its owner (0400) is replaced by a new file with
+// a new file's mode, so the next save does not depend on what mode the player left it in.
+TEST(Preferences, ASavedFileHasTheModeOfANewFile) {
   KelTest::ScratchFolder dir;
   const fs::path file = dir / "prefs.json";
   WritePlain(file, R"({"ints": {"coins": 3}})");
-  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-
-  Warnings warnings;
+  ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
   PreferenceStore store(file);
-  EXPECT_FALSE(store.HasKey("coins"));
-  ASSERT_EQ(warnings.messages().size(), 1u);
-  EXPECT_NE(warnings.messages()[0].find("Permission denied"), std::string::npos);
-  store.SetInt("coins", 4);
-  ASSERT_TRUE(store.Save());
-
-  ASSERT_EQ(::chmod((dir / "prefs.json.damaged").c_str(), 0600), 0);
-  EXPECT_EQ(ReadFile(dir / "prefs.json.damaged"), R"({"ints": {"coins": 3}})");
-  EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 4);
+  EXPECT_EQ(store.GetInt("coins"), 3);
+  store.SetInt("coins", 5);
+  const mode_t previous = ::umask(022);
+  const bool saved = store.Save();
+  ::umask(previous);
+  ASSERT_TRUE(saved);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 5);
 }
 
 // The disk fills while saving: the old file stays whole, the store stays dirty so the engine

@@ -1,5 +1,7 @@
 #include "services/profile/Profile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,9 +13,11 @@
 #include "../sablefin/FakeServices.h"
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
+#include "OrdinaryUser.h"
 #include "SceneFixture.h"
 #include "framework/storage/LocalStorage.h"
 #include "platform/device/Application.h"
+#include "platform/files/Files.h"
 #include "services/ServicesModule.h"
 #include "services/analytics/Analytics.h"
 #include "services/loader/Loader.h"
@@ -135,6 +139,63 @@ TEST_F(ProfileTest, ADamagedProfileIsKeptAsideAndTheRunGoesOnSaving) {
   Start();
   EXPECT_EQ(Profile::Level(), 2);
   EXPECT_FALSE(fs::exists(File().string() + ".damaged-2"));
+}
+
+// A profile the game cannot read (its mode 000, the game run by an ordinary user) is progress
+// the player still has: it is never saved over, and once it can be read again it is all there.
+TEST_F(ProfileTest, AnUnreadableProfileIsNeverSavedOverAndIsReadAgainAtTheNextStart) {
+  Profile::SetLevel(5);
+  ASSERT_TRUE(Profile::Save());
+  const auto stored = Platform::Files::ReadFile(File());
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_EQ(::chmod(File().c_str(), 0), 0);
+
+  KelTest::RunAsOrdinaryUser(
+      [&] {
+        for (int run = 0; run < 2; ++run) {
+          SCOPED_TRACE("run " + std::to_string(run));
+          Start();
+          EXPECT_EQ(Profile::Level(), 1) << "a temporary profile";
+          // Play: progress, the automatic saving, a pause, the settings popup's save, a quit.
+          Profile::SetLevel(2);
+          Profile::EarnCoins(10, "level", "win");
+          StepSeconds(3.5);
+          engine().SetPaused(true);
+          engine().SetPaused(false);
+          EXPECT_FALSE(Profile::Save()) << "nothing is called saved that was not";
+          engine().RequestQuit();
+          engine().Run(1);
+
+          int told = 0;
+          for (const auto& line : log->Lines()) {
+            EXPECT_EQ(line.find("aving player profile"), std::string::npos) << line;
+            EXPECT_EQ(line.find("could not be saved"), std::string::npos) << line;
+            if (line.rfind(Profile::kLog, 0) == 0 &&
+                line.find("progress cannot be saved") != std::string::npos) {
+              ++told;
+            }
+          }
+          EXPECT_EQ(told, 1);
+          EXPECT_EQ(fs::status(File()).permissions(), fs::perms::none);
+        }
+      },
+      {dataDir()});
+
+  struct stat info {};
+  ASSERT_EQ(::stat(File().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0u);
+  ASSERT_EQ(::chmod(File().c_str(), 0644), 0);
+  EXPECT_EQ(Platform::Files::ReadFile(File()), stored) << "the file was written over";
+  for (const auto& entry : fs::directory_iterator(dataDir()))
+    EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+
+  // Readable again (the player fixed its permissions): the progress is back and saves again.
+  Start();
+  EXPECT_EQ(Profile::Level(), 5);
+  Profile::SetLevel(6);
+  EXPECT_TRUE(Profile::Save());
+  Start();
+  EXPECT_EQ(Profile::Level(), 6);
 }
 
 TEST_F(ProfileTest, AFailedWriteIsReportedAndNotCalledSaved) {
