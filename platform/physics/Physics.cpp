@@ -61,7 +61,7 @@ bool Near(const glm::quat& a, const glm::quat& b) {
          glm::all(glm::lessThanEqual(glm::abs(s), glm::vec4(1e-6f)));
 }
 
-/// Asks for the first `lines` cache lines of an object.
+/// Asks for the first `lines` cache lines of an object, which must exist.
 void Prefetch(const void* object, int lines) {
   const auto* at = static_cast<const char*>(object);
   for (int i = 0; i < lines; ++i)
@@ -263,7 +263,9 @@ class PhysicsWorld {
       if (i + 4 < count) {
         const Collider& next = *colliders_[i + 4];
         Prefetch(&next.gameObject(), 3);
-        Prefetch(next.body_.get(), 2);
+        // A collider made since the last sync has no body yet.
+        if (const PhysicsBody* body = next.body_.get())
+          Prefetch(body, 2);
       }
       if (i + 2 < count)
         Prefetch(&colliders_[i + 2]->transform(), 4);

@@ -9,6 +9,8 @@
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefab/ComponentRegistry.h"
+#include "platform/prefab/Prefab.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
@@ -459,6 +461,32 @@ TEST_F(PhysicsTest, KinematicBodyIgnoresGravityFollowsMovePositionAndCarriesABal
   StepSeconds(2.0);
   EXPECT_NEAR(platform.transform().position().y, 1.0f, 1e-4f);
   EXPECT_NEAR(ball.transform().position().y, 2.0f, 0.05f);  // carried up, not left inside
+}
+
+TEST_F(PhysicsTest, AFiveBoxPrefabMadeDestroyedAndMadeAgainIsInTheWorldEachTime) {
+  // Five colliders: the sync looks ahead four places, at colliders that have no body yet.
+  const auto prefab = Resources::Load<Prefab>("TestPrefabs/FiveBoxes");
+  ASSERT_NE(prefab, nullptr);
+  auto boxesHit = [] {
+    int hits = 0;
+    RaycastHit hit;
+    for (int x = -2; x <= 2; ++x) {
+      if (Physics::Raycast(Ray{{static_cast<float>(x), 5, 0}, {0, -1, 0}}, hit) &&
+          hit.collider->gameObject().name() == "Box" + std::to_string(x + 3))
+        ++hits;
+    }
+    return hits;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    GameObject* boxes = Instantiate(prefab);
+    ASSERT_NE(boxes, nullptr);
+    Step(3);
+    EXPECT_EQ(boxesHit(), 5);
+    Destroy(boxes);
+    Step(3);
+    EXPECT_EQ(boxesHit(), 0);
+  }
 }
 
 TEST_F(PhysicsTest, PrefabFieldsReachTheComponents) {
