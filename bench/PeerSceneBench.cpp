@@ -37,6 +37,7 @@
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -94,16 +95,18 @@ constexpr glm::vec3 kThrowVelocity{0.0f, 5.5f, 4.5f};
 constexpr float kThrowInterval = 0.5f;
 constexpr float kSecondLaneDelay = 0.25f;
 constexpr float kBallLife = 5.0f;
-// What the engine builds for every body, so raw Bullet gets the same.
-constexpr float kFriction = 0.6f;
-constexpr float kGravity = 9.81f;
+// The engine's tuning, which raw Bullet gets too.
+constexpr PhysicsSettings kPhysics{};
 
 constexpr int kWarmupFrames = 120;
 constexpr int kMeasuredFrames = 6000;
 constexpr int kWindows = 10;
 constexpr int kFramesPerSecond = 60;
-constexpr int kStepsPerSecond = 50;
-constexpr float kFixedStep = 1.0f / kStepsPerSecond;
+constexpr float kFixedStep = kPhysics.fixedStep;
+// Whole steps a second, for the raw scene's frame-to-step count.
+constexpr int kStepsPerSecond = static_cast<int>(1.0f / kFixedStep + 0.5f);
+static_assert(kStepsPerSecond * kFixedStep > 0.999f && kStepsPerSecond * kFixedStep < 1.001f,
+              "the raw scene steps a whole number of times a second");
 
 /// One static box: a child of its segment, which sits at `origin`.
 struct StaticBox {
@@ -287,10 +290,9 @@ class EngineScene {
     options.frameTime = 1.0 / kFramesPerSecond;
     options.echoLog = false;
     options.seed = 1;
+    options.physics = kPhysics;
     options.dataDir = std::filesystem::temp_directory_path() / "kel-peer-bench";
     engine_ = std::make_unique<Engine>(options);
-    Time::setFixedDeltaTime(kFixedStep);
-    Physics::setGravity({0.0f, -kGravity, 0.0f});
 
     const auto box = Mesh::Procedural("box");
     const Material solid = Material::Lit({0.4f, 0.6f, 0.3f, 1.0f});
@@ -344,7 +346,8 @@ btVector3 ToBt(const glm::vec3& v) {
 class RawScene {
  public:
   RawScene() {
-    world_.setGravity({0.0f, -kGravity, 0.0f});
+    world_.setGravity(ToBt(kPhysics.gravity));
+    world_.getSolverInfo().m_numIterations = kPhysics.solverIterations;
     world_.setForceUpdateAllAabbs(false);
     int id = 0;
     for (const StaticBox& b : PeerLayout()) {
@@ -352,7 +355,8 @@ class RawScene {
       object->setCollisionShape(BoxShape(b.size));
       object->setWorldTransform(btTransform(
           btQuaternion(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w), ToBt(b.world())));
-      object->setFriction(kFriction);
+      object->setFriction(kPhysics.friction);
+      object->setRestitution(kPhysics.restitution);
       if (b.trigger)
         object->setCollisionFlags(object->getCollisionFlags() |
                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -392,7 +396,9 @@ class RawScene {
           b.added = true;
         }
       }
-      world_.stepSimulation(kFixedStep, 0, kFixedStep);
+      const float part = kFixedStep / static_cast<float>(kPhysics.subSteps);
+      for (int i = 0; i < kPhysics.subSteps; ++i)
+        world_.stepSimulation(part, 0, part);
       CountNewPairs();
       ++steps_;
     }
@@ -434,14 +440,14 @@ class RawScene {
   void Throw(const glm::vec3& at, float diesAt) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ballShape_, ballInertia_);
     info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), ToBt(at));
-    info.m_friction = kFriction;
-    info.m_restitution = 0.0f;
+    info.m_friction = kPhysics.friction;
+    info.m_restitution = kPhysics.restitution;
     auto body = std::make_unique<btRigidBody>(info);
     const btVector3 factor(0.0f, 1.0f, 1.0f);  // x frozen
     body->setLinearFactor(factor);
     body->setLinearVelocity(ToBt(kThrowVelocity) * factor);
-    body->setCcdMotionThreshold(0.5f * kBallRadius);
-    body->setCcdSweptSphereRadius(0.9f * kBallRadius);
+    body->setCcdMotionThreshold(kPhysics.ccdMotionFactor * kBallRadius);
+    body->setCcdSweptSphereRadius(kPhysics.ccdSweptSphereFactor * kBallRadius);
     body->setUserIndex(nextId_++);
     body->setUserIndex2(kBall);
     balls_.push_back({std::move(body), diesAt, false});
@@ -450,7 +456,6 @@ class RawScene {
   /// A pair is new when one of its points comes within the engine's touch distance; it lasts
   /// while its manifold keeps any point.
   void CountNewPairs() {
-    constexpr float kTouchDistance = 0.005f;
     seen_.clear();
     const int count = dispatcher_.getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -466,7 +471,7 @@ class RawScene {
       const bool known = std::binary_search(pairs_.begin(), pairs_.end(), key);
       bool touching = false;
       for (int p = 0; p < m->getNumContacts() && !touching; ++p)
-        touching = m->getContactPoint(p).getDistance() < kTouchDistance;
+        touching = m->getContactPoint(p).getDistance() < kPhysics.touchDistance;
       if (!known && !touching)
         continue;
       seen_.push_back(key);

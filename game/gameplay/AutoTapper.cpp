@@ -10,10 +10,10 @@
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
 
 namespace {
 
-constexpr float kStep = 0.02f;
 constexpr float kHorizon = 2.5f;
 /// Somewhat less than a ball's radius, so grazing paths are not counted.
 constexpr float kMargin = 0.1f;
@@ -50,6 +50,8 @@ bool Blocked(const glm::vec3& p) {
 
 bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
   const glm::vec3 g = Platform::Physics::gravity();
+  // The flight is looked at where the world would step it.
+  const float step = Platform::Time::fixedDeltaTime();
   const int basket = PhysicsLayer::Basket();
   Scratch& lists = Lists();
   auto& boxes = lists.boxes;
@@ -65,7 +67,7 @@ bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
   // way there (the costly part, so most frames never get to it).
   auto at = [&](float t) { return from + velocity * t + 0.5f * g * t * t; };
   float hit = -1.0f;
-  for (float t = kStep; t <= kHorizon && hit < 0.0f; t += kStep) {
+  for (float t = step; t <= kHorizon && hit < 0.0f; t += step) {
     const glm::vec3 p = at(t);
     for (const auto& [toLocal, box] : boxes) {
       const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f)) - box->center;
@@ -82,7 +84,7 @@ bool AutoTapper::WouldScore(const glm::vec3& from, const glm::vec3& velocity) {
   // could stop the ball short of a hoop stands round the hoop. Nothing moves between these
   // questions, so the world is brought up to date once for all of them.
   const Platform::Physics::QueryBatch batch;
-  for (float t = std::max(kStep, hit - kApproach); t <= hit; t += kStep) {
+  for (float t = std::max(step, hit - kApproach); t <= hit; t += step) {
     if (Blocked(at(t)))
       return false;
   }

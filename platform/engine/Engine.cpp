@@ -70,6 +70,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   }
   Time::state() = Time::State{};
   Time::state().clock = clock_.get();
+  Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
 

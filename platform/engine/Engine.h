@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/time/Clock.h"
 
 namespace Platform {
@@ -44,6 +45,8 @@ struct EngineOptions {
   int height = 960;
   /// Catch-up fixed steps per frame at most; the rest of a long stall is dropped.
   int maxFixedStepsPerFrame = 8;
+  /// The physics world's tuning; its fixed step is the loop's.
+  PhysicsSettings physics;
   /// How the desktop stand-in of the native services behaves (docs/services-sdk.md); empty
   /// for its defaults.
   std::filesystem::path servicesFile;

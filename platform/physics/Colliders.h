@@ -15,6 +15,8 @@ namespace Platform {
 
 struct PhysicsBody;
 class PhysicsWorld;
+class BodySync;
+class ContactEvents;
 
 class Collider : public Component {
  public:
@@ -37,7 +39,10 @@ class Collider : public Component {
   };
 
  protected:
+  // The physics files keep the collider's Bullet side; Rigidbody finds its own through it.
   friend class PhysicsWorld;
+  friend class BodySync;
+  friend class ContactEvents;
   friend class Rigidbody;
   void OnEnable() override;
   void OnDisable() override;
@@ -130,7 +135,7 @@ class Rigidbody : public Component {
   void Update() override;
 
  private:
-  friend class PhysicsWorld;
+  friend class BodySync;  // takes the pending velocity, forces and move target
   PhysicsBody* Body() const;
 
   glm::vec3 pendingVelocity_{0.0f};

@@ -1,7 +1,7 @@
-// Rigid-body physics on Bullet: one world per engine run, stepped once per fixed step by
-// Physics::Simulate, which also moves the transforms and delivers trigger-enter and
-// collision-enter to both objects of each new contact pair. Layers and the collision matrix
-// come from resources/Configs/Physics.json:
+// Rigid-body physics on Bullet: one world per engine run, tuned by the run's PhysicsSettings and
+// stepped once per fixed step by Physics::Simulate, which also moves the transforms and delivers
+// trigger-enter and collision-enter to both objects of each new contact pair. Layers and the
+// collision matrix come from resources/Configs/Physics.json:
 //   { "layers": ["Default", "", "Ignore Raycast", ...],     index = layer number, 0..31
 //     "ignore": [["Player", "Ball"], ...] }                  layer pairs that never collide
 // Unknown names and bad entries are logged and skipped; without the file only "Default" (0)
@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/render/Ray.h"
 #include "platform/serialize/Json.h"
 
@@ -71,6 +72,8 @@ void Simulate(float dt);
 /// Pushes transform and field changes into the world without stepping (queries do this too).
 void SyncTransforms();
 
+/// The running world's tuning: the engine options' settings, with any gravity set since.
+const PhysicsSettings& settings();
 glm::vec3 gravity();
 void setGravity(const glm::vec3& gravity);
 

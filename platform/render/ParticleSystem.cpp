@@ -5,14 +5,13 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/physics/Physics.h"
 #include "platform/render/RenderScene.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 namespace Platform {
 namespace {
-
-constexpr glm::vec3 kGravity(0.0f, -9.81f, 0.0f);
 
 glm::vec4 ToVec(const Color& c) {
   return {c.r, c.g, c.b, c.a};
@@ -114,7 +113,10 @@ void ParticleSystem::Simulate(float seconds) {
   // A zero step still starts a cycle (its bursts at 0 fire on the first frame).
   if (!(seconds >= 0.0f))
     return;
-  glm::vec3 gravity = kGravity * gravityModifier;
+  // The world's gravity, so particles fall as the bodies do; asked only when it counts, so
+  // effects alone bring up no physics world.
+  glm::vec3 gravity =
+      gravityModifier != 0.0f ? Physics::gravity() * gravityModifier : glm::vec3(0.0f);
   if (simulationSpace == ParticleSimulationSpace::Local)
     gravity = glm::conjugate(transform().rotation()) * gravity;
   for (Particle& p : particles_) {

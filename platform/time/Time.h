@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/physics/PhysicsSettings.h"
+
 namespace Platform {
 
 class Clock;
@@ -42,7 +44,7 @@ struct Time::State {
   double unscaledTime = 0.0;
   double unscaledDeltaTime = 0.0;
   double fixedTime = 0.0;
-  float fixedDeltaTime = 0.02f;
+  float fixedDeltaTime = PhysicsSettings{}.fixedStep;
   float timeScale = 1.0f;
   float maximumDeltaTime = 1.0f / 3.0f;
   int targetFrameRate = -1;

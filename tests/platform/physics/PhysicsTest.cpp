@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefab/ComponentRegistry.h"
+#include "platform/prefab/Prefab.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
@@ -461,6 +465,123 @@ TEST_F(PhysicsTest, KinematicBodyIgnoresGravityFollowsMovePositionAndCarriesABal
   EXPECT_NEAR(ball.transform().position().y, 2.0f, 0.05f);  // carried up, not left inside
 }
 
+TEST_F(PhysicsTest, AFiveBoxPrefabMadeDestroyedAndMadeAgainIsInTheWorldEachTime) {
+  // Five colliders: the sync looks ahead four places, at colliders that have no body yet.
+  const auto prefab = Resources::Load<Prefab>("TestPrefabs/FiveBoxes");
+  ASSERT_NE(prefab, nullptr);
+  auto boxesHit = [] {
+    int hits = 0;
+    RaycastHit hit;
+    for (int x = -2; x <= 2; ++x) {
+      if (Physics::Raycast(Ray{{static_cast<float>(x), 5, 0}, {0, -1, 0}}, hit) &&
+          hit.collider->gameObject().name() == "Box" + std::to_string(x + 3))
+        ++hits;
+    }
+    return hits;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    GameObject* boxes = Instantiate(prefab);
+    ASSERT_NE(boxes, nullptr);
+    Step(3);
+    EXPECT_EQ(boxesHit(), 5);
+    Destroy(boxes);
+    Step(3);
+    EXPECT_EQ(boxesHit(), 0);
+  }
+}
+
+/// Counts the fixed steps of its object.
+class StepCounter : public Component {
+ public:
+  int steps = 0;
+
+ protected:
+  void FixedUpdate() override { ++steps; }
+};
+
+TEST_F(PhysicsTest, EachSettingOfTheEngineOptionsReachesTheWorld) {
+  // Every case is played with the defaults and with one setting changed; only the changed one
+  // may show its effect.
+  struct Case {
+    const char* name;
+    std::function<void(PhysicsSettings&)> change;
+    std::function<bool()> shows;
+  };
+  auto fastBallThroughThinBoard = [this](CollisionDetectionMode mode) {
+    Box("Board", {0, 0, 0}, {4, 0.05f, 4});
+    Rigidbody& ball = Ball("Ball", {0, 2, 0}, 0.12f);
+    ball.collisionDetectionMode = mode;
+    ball.setVelocity({0, -80, 0});  // 1.6 m per 0.02 s step
+    StepSeconds(1.0);
+    return ball.transform().position().y > 0.0f;
+  };
+  const Case cases[] = {
+      {"gravity",
+       [](PhysicsSettings& s) {
+         s.gravity = {0, -4, 0};
+       },
+       [this] {
+         Rigidbody& ball = Ball("Ball", {0, 10, 0});
+         StepSeconds(1.0);
+         return Physics::gravity().y == -4.0f && 10.0f - ball.transform().position().y < 3.0f;
+       }},
+      {"fixed step", [](PhysicsSettings& s) { s.fixedStep = 0.01f; },
+       [this] {
+         auto& counter = GameObject::Create("Counter").AddComponent<StepCounter>();
+         StepSeconds(1.0);
+         return Time::fixedDeltaTime() == 0.01f && counter.steps > 75;
+       }},
+      {"friction", [](PhysicsSettings& s) { s.friction = 0.0f; },
+       [this] {
+         BoxCollider& slope = Box("Slope", {0, 0, 0}, {20, 1, 20});
+         slope.transform().setEulerAngles({0, 0, 15});  // less steep than the default holds
+         BoxCollider& crate = Box("Crate", {0, 1.1f, 0}, {1, 1, 1});
+         crate.transform().setEulerAngles({0, 0, 15});
+         crate.gameObject().AddComponent<Rigidbody>();
+         StepSeconds(0.5);
+         const glm::vec3 settled = crate.transform().position();
+         StepSeconds(1.5);
+         return glm::length(crate.transform().position() - settled) > 0.5f;
+       }},
+      {"restitution", [](PhysicsSettings& s) { s.restitution = 0.8f; },
+       [this] {
+         Box("Ground", {0, 0, 0}, {10, 1, 10});
+         Rigidbody& ball = Ball("Ball", {0, 2, 0});
+         StepSeconds(0.7);  // has landed
+         float highest = 0.0f;
+         for (int i = 0; i < 30; ++i) {
+           Step();
+           highest = std::max(highest, ball.transform().position().y);
+         }
+         return highest > 1.3f;  // it rests at 1
+       }},
+      // 8 cm a Bullet step: less than the depth over which the ball and the board overlap.
+      {"sub-steps", [](PhysicsSettings& s) { s.subSteps = 20; },
+       [&] { return fastBallThroughThinBoard(CollisionDetectionMode::Discrete); }},
+      {"continuous detection", [](PhysicsSettings& s) { s.ccdMotionFactor = 1000.0f; },
+       [&] { return !fastBallThroughThinBoard(CollisionDetectionMode::Continuous); }},
+      {"touch distance", [](PhysicsSettings& s) { s.touchDistance = -1.0f; },
+       [this] {
+         Box("Ground", {0, 0, 0}, {10, 1, 10});
+         Rigidbody& ball = Ball("Ball", {0, 2, 0});
+         auto& log = ball.gameObject().AddComponent<Recorder>();
+         StepSeconds(2.0);
+         return std::abs(ball.transform().position().y - 1.0f) < 0.05f && log.collisions == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (changed ? " changed" : " by default"));
+      EngineOptions options = DefaultOptions();
+      if (changed)
+        c.change(options.physics);
+      Restart(options);
+      EXPECT_EQ(c.shows(), changed);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, PrefabFieldsReachTheComponents) {
   RegisterPhysicsComponents();
   auto made = ComponentRegistry::Create(
@@ -522,7 +643,7 @@ TEST_F(PhysicsTest, BodyFieldsChangedInFlightAreAppliedOnceAndStay) {
   const float sunk = floating.y - ball.transform().position().y;
   EXPECT_GT(sunk, 0.0f);
   EXPECT_LT(sunk, 0.5f);
-  Physics::setGravity({0.0f, -9.81f, 0.0f});
+  Physics::setGravity(PhysicsSettings{}.gravity);
 }
 
 TEST_F(PhysicsTest, BallsOfOneSizeShareNothingThatChangingOneCouldChangeForTheOther) {

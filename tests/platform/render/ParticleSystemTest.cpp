@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 
@@ -60,15 +61,21 @@ TEST_F(ParticleSystemTest, BurstsFireOncePerCycleAndTheCapHolds) {
 }
 
 TEST_F(ParticleSystemTest, GravityPullsAndSpeedPushesAlongTheConeAxis) {
-  ParticleSystem& ps = Make();
-  ps.gravityModifier = 1.0f;
-  ps.Emit(1);
-  StepSeconds(1.0);
-  ASSERT_EQ(ps.particleCount(), 1);
-  const Platform::Particle& p = ps.particles()[0];
-  EXPECT_NEAR(p.age, 1.0f, 0.02f);
-  EXPECT_NEAR(p.velocity.y, -9.81f * p.age, 1e-3f);
-  EXPECT_NEAR(p.position.y, -0.5f * 9.81f * p.age * p.age, 0.1f);
+  // Particles fall as the world's bodies do, whatever gravity the world has.
+  for (const float g : {Platform::PhysicsSettings{}.gravity.y, -4.0f}) {
+    SCOPED_TRACE(g);
+    Restart(DefaultOptions());
+    Platform::Physics::setGravity({0.0f, g, 0.0f});
+    ParticleSystem& ps = Make();
+    ps.gravityModifier = 1.0f;
+    ps.Emit(1);
+    StepSeconds(1.0);
+    ASSERT_EQ(ps.particleCount(), 1);
+    const Platform::Particle& p = ps.particles()[0];
+    EXPECT_NEAR(p.age, 1.0f, 0.02f);
+    EXPECT_NEAR(p.velocity.y, g * p.age, 1e-3f);
+    EXPECT_NEAR(p.position.y, 0.5f * g * p.age * p.age, 0.1f);
+  }
 
   ParticleSystem& up = Make();
   up.startSpeed = {2, 2};
