@@ -11,8 +11,7 @@
 #include <memory>
 
 #include "CountingAllocator.h"
-#include "framework/FrameworkModule.h"
-#include "game/GameModule.h"
+#include "app/Boot.h"
 #include "game/config/Info.h"
 #include "game/gameplay/Ball.h"
 #include "game/gameplay/Player.h"
@@ -22,7 +21,6 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Colliders.h"
 #include "platform/scene/GameObject.h"
-#include "services/ServicesModule.h"
 
 namespace {
 
@@ -60,23 +58,22 @@ class BallFountain : public Platform::Component {
   }
 };
 
+App::BootOptions Options() {
+  App::BootOptions boot;
+  boot.run.headless = true;
+  boot.run.seed = 1;
+  boot.run.dataDir = (std::filesystem::temp_directory_path() / "kel-level-bench").string();
+  boot.echoLog = false;
+  boot.watchStartUp = false;
+  return boot;
+}
+
 struct Race {
-  std::unique_ptr<Platform::Engine> engine;
+  std::unique_ptr<App::Session> session;
+  Platform::Engine* engine = nullptr;
   BallFountain* fountain = nullptr;
 
-  Race() {
-    Corvix::RegisterModule();
-    Infrastructure::RegisterModule();
-    Kel::RegisterModule();
-    Platform::EngineOptions options;
-    options.headless = true;
-    options.virtualClock = true;
-    options.echoLog = false;
-    options.seed = 1;
-    options.dataDir = std::filesystem::temp_directory_path() / "kel-level-bench";
-    options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
-    engine = std::make_unique<Platform::Engine>(options);
-    engine->Boot("Scenes/Main");
+  Race() : session(App::Boot(Options()).session), engine(&session->engine()) {
     Kel::LevelSetup::Campaign(kLevel, Kel::Info::Player{});
     Playground::Instance().Load();
     engine->RunFrame();

@@ -21,21 +21,15 @@
 
 #include "CountingAllocator.h"
 #include "app/AutoPlayer.h"
-#include "framework/FrameworkModule.h"
+#include "app/Boot.h"
 #include "framework/screens/GameManager.h"
-#include "game/GameModule.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
-#include "game/profile/Profile.h"
 #include "game/screens/PlayingScreens.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameProfile.h"
-#include "platform/object/Ref.h"
-#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/time/Time.h"
-#include "services/ServicesModule.h"
-#include "services/loader/Loader.h"
 
 namespace {
 
@@ -64,31 +58,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kel-play-bench [LEVEL]\n");
     return 2;
   }
-  Corvix::RegisterModule();
-  Infrastructure::RegisterModule();
-  Kel::RegisterModule();
-
   std::random_device entropy;
   const auto data =
       std::filesystem::temp_directory_path() / ("kel-play-bench-" + std::to_string(entropy()));
-  Platform::EngineOptions options;
-  options.headless = true;
-  options.virtualClock = true;
-  options.echoLog = false;
-  options.seed = 1;
-  options.dataDir = data;
-  options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+  App::BootOptions boot;
+  boot.run.headless = true;
+  boot.run.seed = 1;
+  boot.run.dataDir = data.string();
+  boot.run.level = level;
+  boot.run.autoplay = 1;
+  boot.echoLog = false;
+  boot.watchStartUp = false;
   int result = 0;
   {
-    Platform::Engine engine(options);
-    engine.Boot("Scenes/Main");
-    Platform::Ref<App::AutoPlayer> player;
-    Infrastructure::Loader::OnLoadCompleted().Subscribe([&player, level] {
-      Kel::Profile::SetLevel(level);
-      auto& p = Platform::GameObject::Create("AutoPlayer").AddComponent<App::AutoPlayer>();
-      p.Setup(1, false);
-      player = &p;
-    });
+    const std::unique_ptr<App::Session> session = App::Boot(boot).session;
+    Platform::Engine& engine = session->engine();
 
     Platform::FrameProfile& profile = Platform::FrameProfile::Get();
     std::vector<double> frameTimes;
@@ -143,7 +127,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const int64_t measured = static_cast<int64_t>(frameTimes.size());
-    if (!player || player->levels().empty() || measured == 0) {
+    const App::AutoPlayer* player = session->autoPlayer();
+    if (player == nullptr || player->levels().empty() || measured == 0) {
       std::fprintf(stderr, "kel-play-bench: level %d was not played through\n", level);
       result = 1;
     } else {

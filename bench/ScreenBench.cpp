@@ -6,28 +6,23 @@
 #include <filesystem>
 #include <memory>
 
-#include "framework/FrameworkModule.h"
-#include "game/GameModule.h"
+#include "app/Boot.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
-#include "services/ServicesModule.h"
 #include "services/ui/Popup_Loading.h"
 
 namespace {
 
 void BM_LoadingCover540x960(benchmark::State& state) {
-  Corvix::RegisterModule();
-  Infrastructure::RegisterModule();
-  Kel::RegisterModule();
-  Platform::EngineOptions options;
-  options.dataDir = std::filesystem::temp_directory_path() / "kel-screen-bench";
-  options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
-  options.echoLog = false;
-  options.seed = 1;
-  options.render = true;
-  options.offscreen = true;
-  Platform::Engine engine(options);
-  engine.Boot("Scenes/Main");
+  App::BootOptions boot;
+  boot.run.headless = true;
+  boot.run.seed = 1;
+  boot.run.dataDir = (std::filesystem::temp_directory_path() / "kel-screen-bench").string();
+  boot.echoLog = false;
+  boot.drawHeadless = true;
+  boot.watchStartUp = false;
+  const std::unique_ptr<App::Session> session = App::Boot(boot).session;
+  Platform::Engine& engine = session->engine();
   // Keep the cover up for the whole measurement.
   Loading::Show();
   for (int i = 0; i < 60; ++i)

@@ -51,6 +51,8 @@ struct Level {
 
 /// One racer. Id 0 is the human player; 1 and up are driven by the computer.
 struct Player {
+  static constexpr int kHumanId = 0;
+
   int id = 0;
   /// Indices into the factory's ball, character and trampoline folders.
   int ballId = 0;
@@ -61,6 +63,10 @@ struct Player {
   /// Baskets this racer must score on the current segment.
   int goals = 0;
   KEL_FIELDS(id, ballId, characterId, trampolineId, scores, goals)
+
+  /// The one test of "the person at the screen races this": every rule that treats the human
+  /// apart asks it.
+  bool IsHuman() const { return id == kHumanId; }
 };
 
 /// Counters of the running level. The "available" fields are carried, not read.

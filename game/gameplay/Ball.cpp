@@ -81,14 +81,14 @@ void Ball::Remove() {
 }
 
 bool Ball::HumanThrew() const {
-  return player_ && player_->Model().id == 0;
+  return player_ && player_->IsHuman();
 }
 
 void Ball::OnTriggerEnter(Platform::Collider& other) {
   if (removed_ || !player_)
     return;
   Player& thrower = *player_;
-  const bool humanInChallenge = Kel::PlayInfo::level().IsChallenging() && thrower.Model().id == 0;
+  const bool humanInChallenge = Kel::PlayInfo::level().IsChallenging() && thrower.IsHuman();
   Platform::GameObject& hit = other.gameObject();
   if (hit.layer() == PhysicsLayer::Basket()) {
     if (InteractiveBasket(hit))

@@ -104,7 +104,7 @@ void EffectOnDestroy::ChangeNetColor(const Player& player) {
   if (!net)
     return;
   net->material.color =
-      player.Model().id == 0 ? Kel::Config::Gameplay().goalColor : Platform::Color{1, 1, 1, 1};
+      player.IsHuman() ? Kel::Config::Gameplay().goalColor : Platform::Color{1, 1, 1, 1};
 }
 
 void EffectOnDestroy::OnDestroy() {

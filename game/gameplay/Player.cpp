@@ -144,7 +144,7 @@ void Player::ReleaseBall() {
 }
 
 void Player::ReleaseRandomBall(const glm::vec3& spawnPointOffset) {
-  if (Model().id != 0 || Kel::PlayInfo::stats().winnerId != 0)
+  if (!IsHuman() || Kel::PlayInfo::stats().winnerId != Model().id)
     return;
   if (Platform::Random::value() < 0.4f)
     return;
@@ -168,7 +168,7 @@ void Player::Dunk() {
     SpawnBall();
   if (movement)
     movement->Dunk();
-  if (Model().id == 0)
+  if (IsHuman())
     Kel::GameSounds::Play(Kel::Factory::Sounds().goal);
 }
 

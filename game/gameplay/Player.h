@@ -115,6 +115,8 @@ class Player : public Platform::Component {
   bool CheckForEmptyBall() const;
 
   StateMode State() const { return state_; }
+  /// The person at the screen races this one (its record is the human's).
+  bool IsHuman() const { return Model().IsHuman(); }
   /// The racer record; a blank one until Setup.
   Kel::Info::Player& Model() { return model_.get(); }
   const Kel::Info::Player& Model() const { return model_.get(); }

@@ -78,7 +78,7 @@ void PlayerMovement::CheckTrigger() {
     // A quarter turn about up takes the forward axis (+z) to +x.
     transform().setRotation(glm::angleAxis(glm::half_pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f)));
     const auto& stats = Kel::PlayInfo::stats();
-    if (stats.winnerId == id && id == 0 && Kel::PlayInfo::level().IsChallenging())
+    if (stats.winnerId == id && model_.get().IsHuman() && Kel::PlayInfo::level().IsChallenging())
       Segment::PlayGemParticle(roadIndex);
     return;
   }
@@ -97,7 +97,7 @@ void PlayerMovement::CheckTrigger() {
   }
   if (state_ == StateMode::Flying)
     SetState(StateMode::Jumping);
-  if (id == 0 && state_ == StateMode::Jumping)
+  if (model_.get().IsHuman() && state_ == StateMode::Jumping)
     Kel::GameSounds::PlayVaried(Kel::Factory::Sounds().jump);
 }
 

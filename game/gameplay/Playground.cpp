@@ -70,7 +70,7 @@ void Playground::OnDestroy() {
     State().instance = nullptr;
 }
 
-void Playground::Load() {
+bool Playground::Load() {
   EffectOnDestroy::SetDisabled(true);
   auto& state = State();
   state.players.clear();
@@ -97,15 +97,21 @@ void Playground::Load() {
 
   auto& records = Kel::PlayInfo::players();
   for (size_t i = 0; i < records.size(); ++i) {
+    const bool human = records[i].IsHuman();
     Player* racer =
-        Kel::Factory::Players::Create<Player, Bot>(records[i].characterId, &transform(), i != 0);
+        Kel::Factory::Players::Create<Player, Bot>(records[i].characterId, &transform(), !human);
     if (racer == nullptr) {
       Platform::Log::Error("[Playground] racer " + std::to_string(i) + " has no character");
       continue;
     }
     racer->Setup(records[i]);
     state.players.emplace_back(racer);
+    if (human && !state.player)
+      state.player = racer;
   }
-  if (!state.players.empty())
-    state.player = state.players.front();
+  if (!state.player) {
+    Platform::Log::Error("[Playground] the level has no human racer: it cannot start");
+    return false;
+  }
+  return true;
 }

@@ -16,15 +16,17 @@ class Playground : public Corvix::Base {
 
   /// The held playground; else the first in the scene; else a new one named "Playground".
   static Playground& Instance();
-  /// The human racer (racer 0) of the level built last, or none.
+  /// The human racer (the racer of the human's record) of the level built last. None when it
+  /// could not be made: no computer racer ever stands in for the person at the screen.
   static Player* player();
   /// Every racer of the level built last, in id order.
   static const std::vector<Platform::Ref<Player>>& players();
   /// Starts every racer.
   static void Play();
 
-  /// Builds the level held in Kel::PlayInfo.
-  void Load();
+  /// Builds the level held in Kel::PlayInfo. False (logged) when the human racer could not be
+  /// made: the level is built but must not start.
+  bool Load();
 
  protected:
   void Awake() override;

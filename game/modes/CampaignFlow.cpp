@@ -1,5 +1,7 @@
 // The campaign's way through the screens: the playing screen and the four mode handlers it
 // calls when the player pauses, or the level is lost or won.
+#include <string>
+
 #include "framework/screens/GameManager.h"
 #include "game/config/Config.h"
 #include "game/gameplay/Player.h"
@@ -9,11 +11,18 @@
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
 #include "game/screens/State_Main.h"
+#include "platform/log/Log.h"
 #include "services/profile/Profile.h"
 
 namespace Kel {
 
 void CampainLogic::StartGame() {
+  if (Playground::player() == nullptr) {
+    // No computer racer plays for the person: the menu stays up, its start button spent.
+    Platform::Log::Error("[Campaign] level " + std::to_string(PlayInfo::level().number) +
+                         " has no human racer: it does not start");
+    return;
+  }
   PlayInfo::onLeave() = OnLeave;
   PlayInfo::onLosing() = OnLosing;
   PlayInfo::onLosed() = OnLosed;

@@ -13,6 +13,7 @@ void CampainLogic::ResetGame() {
   human.trampolineId = Profile::TrampolineId();
   LevelSetup::Campaign(Profile::Level(), human);
   PlayInfo::stats().startGems = Profile::Gems();
+  // A level without its human racer is still shown behind the menu; StartGame will not start it.
   Playground::Instance().Load();
 }
 

@@ -1,7 +1,13 @@
 #include "platform/engine/Engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/animation/AnimationComponents.h"
@@ -144,6 +150,25 @@ Engine::~Engine() {
 
 Engine* Engine::Current() {
   return g_engine;
+}
+
+void Detail::NoEngineFor(const char* mangledType) {
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(mangledType, nullptr, nullptr, &status), std::free);
+  const std::string type = status == 0 && readable ? readable.get() : mangledType;
+  const std::string text = "[Engine] " + type +
+                           " was asked for with no engine running: make a Platform::Engine "
+                           "first (a test: derive from the scene fixture)";
+#ifndef NDEBUG
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  std::abort();
+#else
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    Log::Error(text + "; using a process-wide one");
+#endif
 }
 
 void Engine::Boot(const std::string& firstScene) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/physics/PhysicsSettings.h"
@@ -120,11 +121,19 @@ class Engine {
   bool paused_ = false;
 };
 
-/// The engine run's instance of T (see Engine::State); a process-wide one with no engine.
+namespace Detail {
+/// Run state asked for with no engine running is a set-up mistake of our own: debug builds
+/// stop with a message naming the state; release builds log it once and go on.
+void NoEngineFor(const char* mangledType);
+}  // namespace Detail
+
+/// The engine run's instance of T (see Engine::State). With no engine, debug builds abort;
+/// release builds fall back to one process-wide T, so a player's game keeps going.
 template <class T>
 T& EngineState() {
   if (Engine* engine = Engine::Current())
     return engine->State<T>();
+  Detail::NoEngineFor(typeid(T).name());
   static T fallback;
   return fallback;
 }

@@ -22,7 +22,14 @@ std::array<std::vector<Hook>, 4>& hooks() {
 }  // namespace
 
 void Startup::Register(StartupPhase phase, std::string name, std::function<void()> hook) {
-  hooks()[static_cast<size_t>(phase)].push_back({std::move(name), std::move(hook)});
+  std::vector<Hook>& list = hooks()[static_cast<size_t>(phase)];
+  for (Hook& known : list) {
+    if (known.name == name) {
+      known.fn = std::move(hook);
+      return;
+    }
+  }
+  list.push_back({std::move(name), std::move(hook)});
 }
 
 void Startup::RunPhase(StartupPhase phase) {

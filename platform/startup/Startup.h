@@ -18,7 +18,9 @@ enum class StartupPhase {
 
 class Startup {
  public:
-  /// Adds a hook; hooks of one phase run in registration order.
+  /// Adds a hook; hooks of one phase run in registration order. A hook registered again under
+  /// the same name in the same phase replaces the earlier one and keeps its place, so a program
+  /// that starts the game more than once runs each hook once per start.
   static void Register(StartupPhase phase, std::string name, std::function<void()> hook);
   static void RunPhase(StartupPhase phase);
   /// Forgets every hook (a test that registers its own).

@@ -16,10 +16,8 @@
 
 #include <glm/glm.hpp>
 
-#include "framework/FrameworkModule.h"
+#include "app/Boot.h"
 #include "framework/screens/UiShowHide.h"
-#include "game/GameModule.h"
-#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/prefab/Prefab.h"
 #include "platform/render/Camera.h"
@@ -28,7 +26,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
-#include "services/ServicesModule.h"
 
 namespace {
 
@@ -114,21 +111,20 @@ int main(int argc, char** argv) {
   if (frames < 0)
     frames = screens.empty() ? 3 : 90;
 
-  Corvix::RegisterModule();
-  Infrastructure::RegisterModule();
-  Kel::RegisterModule();
-
-  Platform::EngineOptions options;
-  options.headless = true;
-  options.virtualClock = true;
-  options.render = true;
-  options.offscreen = true;
-  options.width = width;
-  options.height = height;
-  options.seed = 1;
-  options.dataDir = std::filesystem::temp_directory_path() / "kel-preview";
-  options.resourceRoots = {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
-  Platform::Engine engine(options);
+  App::BootOptions boot;
+  boot.run.headless = true;
+  boot.run.width = width;
+  boot.run.height = height;
+  boot.run.seed = 1;
+  boot.run.dataDir = (std::filesystem::temp_directory_path() / "kel-preview").string();
+  boot.run.frames = frames;
+  boot.run.screenshot = out;
+  boot.firstScene.clear();  // the viewer's own scene, without the game's start-up
+  const App::BootResult booted = App::Boot(boot);
+  if (!booted.session) {
+    std::fprintf(stderr, "kel-preview: %s\n", booted.error.c_str());
+    return 1;
+  }
 
   auto& cam = Platform::GameObject::Create("Main Camera");
   cam.setTag("MainCamera");
@@ -175,6 +171,5 @@ int main(int argc, char** argv) {
     if (copy != nullptr)
       Corvix::UiShowHide::ShowAll(*copy);
   }
-  engine.Run(frames);
-  return engine.SaveScreenshot(out) ? 0 : 1;
+  return booted.session->Run() == 0 ? 0 : 1;
 }

@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "RaceFixture.h"
 #include "game/config/Config.h"
 #include "game/gameplay/Obstacles.h"
@@ -42,6 +47,53 @@ TEST_F(PlaygroundTest, LoadingReplacesTheLevelAndKeepsScoringEffectsQuietForATen
   EXPECT_TRUE(EffectOnDestroy::Disabled());
   StepSeconds(0.1);
   EXPECT_FALSE(EffectOnDestroy::Disabled());
+}
+
+TEST_F(PlaygroundTest, OnlyTheHumansRecordMakesThePlayerAndAComputerRacerNeverStandsIn) {
+  struct Case {
+    const char* what;
+    int humanCharacter;  // -1: no character can be made for it
+    int racers;
+    bool loads;
+  };
+  for (const Case c : {Case{"human and rival", 0, 2, true}, Case{"human alone", 0, 1, true},
+                       Case{"the human cannot be made", -1, 2, false},
+                       Case{"the only racer cannot be made", -1, 1, false}}) {
+    SCOPED_TRACE(c.what);
+    Build(c.racers, {kPlain});
+    Kel::PlayInfo::players().front().characterId = c.humanCharacter;
+    KelTest::LogCapture log;
+    EXPECT_EQ(Playground::Instance().Load(), c.loads);
+    Step(1);
+    const size_t made = static_cast<size_t>(c.loads ? c.racers : c.racers - 1);
+    ASSERT_EQ(Playground::players().size(), made);
+    if (c.loads) {
+      ASSERT_NE(Playground::player(), nullptr);
+      EXPECT_TRUE(Playground::player()->IsHuman());
+      EXPECT_EQ(Playground::player()->gameObject().GetComponent<Bot>(), nullptr);
+    } else {
+      EXPECT_EQ(Playground::player(), nullptr);
+      const std::vector<std::string> problems = log.Problems();
+      EXPECT_NE(std::find(problems.begin(), problems.end(),
+                          "[Playground] the level has no human racer: it cannot start"),
+                problems.end());
+    }
+    // Whoever else was made is a computer racer, and says so.
+    for (const auto& racer : Playground::players()) {
+      if (racer.get() == Playground::player())
+        continue;
+      EXPECT_FALSE(racer->IsHuman());
+      EXPECT_NE(racer->gameObject().GetComponent<Bot>(), nullptr);
+    }
+  }
+}
+
+TEST(RacerRecord, OnlyIdZeroIsTheHuman) {
+  for (const int id : {0, 1, 2, 3, -1}) {
+    Kel::Info::Player record;
+    record.id = id;
+    EXPECT_EQ(record.IsHuman(), id == 0) << "id " << id;
+  }
 }
 
 TEST_F(PlaygroundTest, TheCameraSnapsWhileReadySmoothsWhilePlayingAndHoldsWhileLosing) {

@@ -119,6 +119,23 @@ TEST_F(EngineTest, StartupPhasesRunInOrderWithTheFirstSceneBetweenTheLastTwo) {
                                             "after-scene+scene"}));
 }
 
+TEST_F(EngineTest, AHookRegisteredAgainUnderItsNameReplacesTheFirstAndKeepsItsPlace) {
+  using Platform::StartupPhase;
+  std::vector<std::string> seen;
+  auto hook = [&seen](std::string tag) { return [&seen, tag] { seen.push_back(tag); }; };
+  Platform::Startup::Clear();
+  // As a program that registers the game's modules before each of two starts.
+  Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "a", hook("a1"));
+  Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "b", hook("b1"));
+  Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "a", hook("a2"));
+  // The same name in another phase is another hook.
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "a", hook("after"));
+  EXPECT_EQ(Platform::Startup::count(StartupPhase::BeforeSceneLoad), 2u);
+  engine().Boot("");
+  Platform::Startup::Clear();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a2", "b1", "after"}));
+}
+
 TEST_F(EngineTest, SeededRandomRepeatsAndKeepsItsRanges) {
   auto draw = [] {
     std::vector<float> values;

@@ -1,0 +1,145 @@
+#include "app/Boot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "framework/FrameworkModule.h"
+#include "framework/screens/GameManager.h"
+#include "framework/screens/UiShowHide.h"
+#include "game/GameModule.h"
+#include "game/profile/Profile.h"
+#include "game/screens/State_Main.h"
+#include "platform/device/Application.h"
+#include "platform/device/ProcessClock.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/resources/ResourceIndex.h"
+#include "platform/routines/WhenAll.h"
+#include "platform/scene/GameObject.h"
+#include "services/ServicesModule.h"
+#include "services/loader/Loader.h"
+#include "services/ui/Popup_Loading.h"
+
+namespace App {
+namespace {
+
+std::vector<std::filesystem::path> ResourceRoots(const Options& run) {
+  if (run.resourcesDir.empty())
+    return {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+  // Another resource folder gets its catalogue now, as the build does for ours.
+  const std::filesystem::path generated =
+      Platform::Folders::Resolve(run.dataDir).cache / "resource-index";
+  Platform::WriteResourceIndex(run.resourcesDir, generated);
+  return {generated, run.resourcesDir};
+}
+
+Platform::EngineOptions EngineOptionsFor(const BootOptions& options) {
+  const Options& run = options.run;
+  Platform::EngineOptions engine;
+  engine.headless = run.headless;
+  engine.virtualClock = run.headless;
+  engine.frameTime = run.frameTime;
+  engine.seed = run.seed;
+  engine.dataDir = run.dataDir;
+  engine.servicesFile = run.servicesFile;
+  engine.width = run.width;
+  engine.height = run.height;
+  engine.echoLog = options.echoLog;
+  // A screenshot needs something drawn: headless runs then draw off-screen.
+  engine.render = !run.headless || !run.screenshot.empty() || options.drawHeadless;
+  engine.offscreen = run.headless;
+  engine.resourceRoots = ResourceRoots(run);
+  return engine;
+}
+
+/// The start-up figures, once the main menu takes taps: the wall time since the process
+/// started, and the same without the time the loading cover held the menu back after loading
+/// had completed (its minimum time on screen).
+void WatchStartUp(Platform::Engine& engine, bool quitWhenUp) {
+  Platform::RunTask([](Platform::Engine& e, bool quit, double loaded) -> Platform::Task<> {
+    co_await Platform::WaitUntil([] { return Popup_Loading::instance() == nullptr; });
+    const double coverGone = Platform::ProcessClock::SecondsSinceStart();
+    co_await Platform::WaitUntil([] {
+      const auto* menu = dynamic_cast<State_Main*>(Corvix::GameManager::CurrentState());
+      if (menu == nullptr || !menu->startButton)
+        return false;
+      const auto* show = menu->startButton->gameObject().GetComponent<Corvix::UiShowHide>();
+      return menu->startButton->gameObject().activeInHierarchy() &&
+             menu->startButton->interactable() && (show == nullptr || show->isShowing());
+    });
+    const double up = Platform::ProcessClock::SecondsSinceStart();
+    const double held = std::max(0.0, coverGone - loaded);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Main menu up at level %d: interactive %.3f s after the process started, "
+                  "%.3f s without the %.3f s the loading cover held it",
+                  Kel::Profile::Level(), up, up - held, held);
+    Platform::Log::Info(text);
+    if (quit)
+      e.RequestQuit();
+  }(engine, quitWhenUp, Platform::ProcessClock::SecondsSinceStart()));
+}
+
+}  // namespace
+
+Session::Session(Key, const BootOptions& options) : options_(options) {
+  Corvix::RegisterModule();
+  Infrastructure::RegisterModule();
+  Kel::RegisterModule();
+  engine_ = std::make_unique<Platform::Engine>(EngineOptionsFor(options_));
+  if (options_.firstScene.empty())
+    return;
+  engine_->Boot(options_.firstScene);
+  // After the Game component's own handler, which has opened the main menu; the menu starts on
+  // the next frame and reads the level then. The subscription ends with the engine.
+  Infrastructure::Loader::OnLoadCompleted().Subscribe([this] { OnLoadCompleted(); });
+}
+
+Session::~Session() = default;
+
+AutoPlayer* Session::autoPlayer() const {
+  return autoPlayer_.get();
+}
+
+void Session::OnLoadCompleted() {
+  const Options& run = options_.run;
+  if (run.level)
+    Kel::Profile::SetLevel(*run.level);
+  Platform::Log::Info("Start-up complete: the campaign is at level " +
+                      std::to_string(Kel::Profile::Level()));
+  if (options_.watchStartUp)
+    WatchStartUp(*engine_, run.headless && !run.frames && !run.autoplay);
+  if (run.autoplay) {
+    auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
+    player.Setup(*run.autoplay, run.autoplayAds);
+    autoPlayer_ = &player;
+  }
+}
+
+int Session::Run() {
+  int code = engine_->Run(options_.run.frames);
+  if (autoPlayer_) {
+    std::printf("%s\n", autoPlayer_->Summary().c_str());
+    if (code == 0 && !autoPlayer_->ok())
+      code = 1;
+  }
+  if (!options_.run.screenshot.empty() && !engine_->SaveScreenshot(options_.run.screenshot))
+    return 1;
+  return code;
+}
+
+BootResult Boot(const BootOptions& options) {
+  BootResult result;
+  const std::string& resources = options.run.resourcesDir;
+  if (!resources.empty() && !std::filesystem::is_directory(resources)) {
+    result.error = "--resources: \"" + resources + "\" is not a folder";
+    return result;
+  }
+  result.session = std::make_unique<Session>(Session::Key(), options);
+  return result;
+}
+
+}  // namespace App
