@@ -2,9 +2,14 @@
 
 #include <glm/glm.hpp>
 
+#include "framework/screens/GameManager.h"
 #include "game/factory/Factory.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/window/Screen.h"
+#include "services/config/Config.h"
 
 Hud* Hud::Setup(int id) {
   playerId_ = id;
@@ -16,6 +21,8 @@ Hud* Hud::Setup(int id) {
 }
 
 void Hud::Start() {
+  rest_ = transform().localPosition;
+  placed_ = true;
   StartCoroutine(Reveal());
 }
 
@@ -36,14 +43,73 @@ Platform::Task<> Hud::Reveal() {
   }
 }
 
-void Hud::LateUpdate() {
-  const Platform::Camera* camera = Platform::Camera::main();
-  if (camera == nullptr)
-    return;
-  const glm::vec3 from = camera->transform().position();
+Kel::Sight::ScreenRect Hud::FreeArea() const {
+  const Platform::Canvas* screens = Corvix::GameManager::Canvas();
+  const float unit = screens != nullptr ? screens->scaleFactor() : 1.0f;
+  const float width = static_cast<float>(Platform::Screen::width());
+  const float height = static_cast<float>(Platform::Screen::height());
+  // The banner's room is kept whether or not a banner shows, so labels do not jump with it.
+  const float banner = Infrastructure::Config::AdPlaces().bannerHeight * height;
+  Kel::Sight::ScreenRect area;
+  area.min = {screenInsets.x * unit, banner + screenInsets.y * unit};
+  area.max = {width - screenInsets.z * unit, height - screenInsets.w * unit};
+  return area;
+}
+
+void Hud::FaceCamera(const Platform::Camera& camera) {
+  const glm::vec3 from = camera.transform().position();
   const glm::vec3 to = transform().position();
   if (glm::length(to - from) < 1e-5f)
     return;
   // Forward points from the camera to the label: its back faces the camera.
   transform().LookAt(to + (to - from));
+}
+
+bool Hud::ScreenBox(const Platform::Camera& camera, Kel::Sight::ScreenRect& box) const {
+  glm::vec3 corners[8];
+  int count = 0;
+  if (const Platform::RectTransform* rect = gameObject().rectTransform()) {
+    rect->GetWorldCorners(corners);
+    count = 4;
+  }
+  if (flagImage && flagImage->isActiveAndEnabled()) {
+    if (const Platform::RectTransform* flag = flagImage->gameObject().rectTransform()) {
+      flag->GetWorldCorners(corners + count);
+      count += 4;
+    }
+  }
+  if (count == 0)
+    return false;
+  box.min = glm::vec2(1e30f);
+  box.max = glm::vec2(-1e30f);
+  for (int i = 0; i < count; ++i) {
+    const glm::vec3 s = camera.WorldToScreenPoint(corners[i]);
+    if (s.z <= camera.nearClipPlane)
+      return false;
+    box.min = glm::min(box.min, glm::vec2(s));
+    box.max = glm::max(box.max, glm::vec2(s));
+  }
+  return true;
+}
+
+void Hud::LateUpdate() {
+  const Platform::Camera* camera = Platform::Camera::main();
+  if (camera == nullptr)
+    return;
+  if (placed_)
+    transform().localPosition = rest_;
+  FaceCamera(*camera);
+  const Kel::Sight::ScreenRect area = FreeArea();
+  // Twice: facing the camera again after a slide turns the label a little.
+  for (int pass = 0; pass < 2; ++pass) {
+    Kel::Sight::ScreenRect box;
+    if (!ScreenBox(*camera, box))
+      return;
+    const glm::vec2 shift = Kel::Sight::ShiftInside(box, area);
+    if (glm::length(shift) < 0.5f)
+      return;
+    const glm::vec3 at = camera->WorldToScreenPoint(transform().position());
+    transform().setPosition(camera->ScreenToWorldPoint(glm::vec3(glm::vec2(at) + shift, at.z)));
+    FaceCamera(*camera);
+  }
 }

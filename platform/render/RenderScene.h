@@ -52,6 +52,14 @@ class EnabledList {
     }
     return nullptr;
   }
+  /// Calls `visit` on every live entry, in enable order, without building a list.
+  template <class Visit>
+  void ForEachLive(Visit&& visit) const {
+    for (const auto& r : items_) {
+      if (T* t = r.get())
+        visit(*t);
+    }
+  }
   size_t size() const { return items_.size(); }
 
  private:

@@ -1,0 +1,112 @@
+#include "game/gameplay/SightFade.h"
+
+#include <algorithm>
+
+#include "game/gameplay/PhysicsLayer.h"
+#include "game/gameplay/SightLine.h"
+#include "platform/render/RenderScene.h"
+#include "platform/scene/GameObject.h"
+
+namespace Kel {
+
+SightFade::SightFade() {
+  entries_.reserve(32);
+}
+
+bool SightFade::Blocks(const Platform::MeshRenderer& renderer, const glm::vec3& eye,
+                       std::span<const glm::vec3> targets) const {
+  if (!renderer.mesh)
+    return false;
+  const Platform::Bounds& local = renderer.mesh->bounds();
+  const glm::mat4 m = renderer.transform().localToWorldMatrix();
+  // A world box around the mesh first: most of the track is far from every sight line.
+  const glm::vec3 center = glm::vec3(m * glm::vec4(local.center, 1.0f));
+  glm::vec3 extents(0.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    extents += glm::abs(glm::vec3(m[axis])) * local.extents[axis];
+  glm::vec3 low = eye;
+  glm::vec3 high = eye;
+  for (const glm::vec3& t : targets) {
+    low = glm::min(low, t);
+    high = glm::max(high, t);
+  }
+  if (glm::any(glm::lessThan(center + extents, low)) ||
+      glm::any(glm::greaterThan(center - extents, high)))
+    return false;
+  return std::any_of(targets.begin(), targets.end(), [&](const glm::vec3& t) {
+    return Sight::SegmentCrossesBox(m, local, eye, t);
+  });
+}
+
+bool SightFade::Spared(const Platform::MeshRenderer& renderer,
+                       std::span<Platform::Transform* const> spared) {
+  const int ball = PhysicsLayer::Ball();
+  for (const Platform::Transform* t = &renderer.transform(); t != nullptr; t = t->parent()) {
+    if (t->gameObject().layer() == ball)
+      return true;
+    if (std::find(spared.begin(), spared.end(), t) != spared.end())
+      return true;
+  }
+  return false;
+}
+
+SightFade::Entry& SightFade::EntryFor(Platform::MeshRenderer& renderer) {
+  for (Entry& e : entries_) {
+    if (e.renderer.get() == &renderer)
+      return e;
+  }
+  Entry& e = entries_.emplace_back();
+  e.renderer = &renderer;
+  e.alpha = renderer.material.color.a;
+  e.transparent = renderer.material.transparent;
+  return e;
+}
+
+void SightFade::Update(const glm::vec3& eye, std::span<const glm::vec3> targets,
+                       std::span<Platform::Transform* const> spared, const Settings& settings,
+                       float dt) {
+  for (Entry& e : entries_)
+    e.inTheWay = false;
+  if (!targets.empty()) {
+    Platform::RenderScene::Get().meshRenderers.ForEachLive([&](Platform::MeshRenderer& r) {
+      if (r.isActiveAndEnabled() && Blocks(r, eye, targets) && !Spared(r, spared))
+        EntryFor(r).inTheWay = true;
+    });
+  }
+  const float step = settings.fadeSeconds > 0.0f ? dt / settings.fadeSeconds : 1.0f;
+  for (Entry& e : entries_) {
+    Platform::MeshRenderer* r = e.renderer.get();
+    if (r == nullptr)
+      continue;
+    e.fade = std::clamp(e.fade + (e.inTheWay ? step : -step), 0.0f, 1.0f);
+    if (e.fade <= 0.0f) {
+      r->material.color.a = e.alpha;
+      r->material.transparent = e.transparent;
+      continue;
+    }
+    // Blended surfaces skip the depth buffer, so the racer behind shows through.
+    r->material.transparent = true;
+    r->material.color.a = e.alpha * (1.0f - e.fade * (1.0f - settings.fadedAlpha));
+  }
+  std::erase_if(entries_, [](const Entry& e) { return e.renderer == nullptr || e.fade <= 0.0f; });
+}
+
+void SightFade::Restore() {
+  for (Entry& e : entries_) {
+    if (Platform::MeshRenderer* r = e.renderer.get()) {
+      r->material.color.a = e.alpha;
+      r->material.transparent = e.transparent;
+    }
+  }
+  entries_.clear();
+}
+
+float SightFade::FadeOf(const Platform::MeshRenderer& renderer) const {
+  for (const Entry& e : entries_) {
+    if (e.renderer.get() == &renderer)
+      return e.fade;
+  }
+  return 0.0f;
+}
+
+}  // namespace Kel

@@ -1,0 +1,57 @@
+// Fades the scenery that stands between the play camera and what it must show (the human
+// racer, on the finish the podium), and brings it back once the view is clear. It changes
+// only how renderers draw: colliders, bodies and transforms are never touched, so play is the
+// same whatever the camera sees.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/object/Ref.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Transform.h"
+
+namespace Kel {
+
+class SightFade {
+ public:
+  struct Settings {
+    /// Opacity of a renderer in the way, as a share of its own.
+    float fadedAlpha = 0.25f;
+    /// Seconds from clear to faded and back.
+    float fadeSeconds = 0.2f;
+  };
+
+  SightFade();
+
+  /// One step: renderers crossing a line from `eye` to one of `targets` fade, the rest come
+  /// back. Renderers under one of `spared` (racers, the podium) and balls never fade.
+  void Update(const glm::vec3& eye, std::span<const glm::vec3> targets,
+              std::span<Platform::Transform* const> spared, const Settings& settings, float dt);
+  /// Every faded renderer at once back to how it was.
+  void Restore();
+
+  /// How far `renderer` is faded, 0 (as authored) to 1 (fully faded).
+  float FadeOf(const Platform::MeshRenderer& renderer) const;
+
+ private:
+  struct Entry {
+    Platform::Ref<Platform::MeshRenderer> renderer;
+    float alpha = 1.0f;
+    bool transparent = false;
+    float fade = 0.0f;
+    bool inTheWay = false;
+  };
+
+  bool Blocks(const Platform::MeshRenderer& renderer, const glm::vec3& eye,
+              std::span<const glm::vec3> targets) const;
+  static bool Spared(const Platform::MeshRenderer& renderer,
+                     std::span<Platform::Transform* const> spared);
+  Entry& EntryFor(Platform::MeshRenderer& renderer);
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace Kel
