@@ -188,7 +188,11 @@ void Ad::Initialize() {
 }
 
 int Ad::AdMono::StripHeight(int screenHeight) {
-  const double h = static_cast<double>(Config::AdPlaces().bannerHeight) * screenHeight;
+  // The fraction may come from the remote configuration: none, below 0 or above the whole
+  // screen is held to the screen rather than cast out of range.
+  const float fraction = Config::AdPlaces().bannerHeight;
+  const double share = std::isnan(fraction) ? 0.0 : std::clamp(double{fraction}, 0.0, 1.0);
+  const double h = share * std::max(screenHeight, 0);
   return static_cast<int>(std::nearbyint(h));  // the default rounding: halves to even
 }
 

@@ -66,7 +66,7 @@ class Ad {
     KEL_NO_FIELDS
 
     /// The strip's height in pixels for a screen `screenHeight` pixels high: the configured
-    /// fraction, rounded to the nearest whole pixel (halves to the even one).
+    /// fraction (held to 0..1), rounded to the nearest whole pixel (halves to the even one).
     static int StripHeight(int screenHeight);
     /// The strip, once made (hidden while no banner shows).
     Platform::GameObject* strip() const { return strip_.get(); }

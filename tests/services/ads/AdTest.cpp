@@ -1,5 +1,6 @@
 #include "services/ads/Ad.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +11,11 @@
 #include "LogCapture.h"
 #include "SceneFixture.h"
 #include "platform/native/Native.h"
-#include "platform/time/Time.h"
 #include "platform/scene/RectTransform.h"
+#include "platform/time/Time.h"
 #include "platform/window/Screen.h"
 #include "services/ServicesModule.h"
+#include "services/config/Config.h"
 #include "services/profile/Profile.h"
 
 namespace {
@@ -107,6 +109,24 @@ TEST_F(AdTest, TimeStandsStillWhileAnAdPlaysAndWrongPlacesCallNothing) {
   EXPECT_FALSE(called);
   ASSERT_EQ(log.Problems().size(), 2u);
   EXPECT_EQ(log.Problems()[0], "Type mismatch on Ad.ShowInterstitial(lucky_again)!");
+}
+
+TEST_F(AdTest, ABannerHeightFromOutsideIsHeldToTheScreen) {
+  // The fraction comes from the remote configuration: any number at all may arrive.
+  struct Case {
+    float fraction;
+    int strip;
+  };
+  const float configured = Infrastructure::Config::AdPlaces().bannerHeight;
+  for (const Case& c : {Case{0.5f, 480}, Case{1e10f, 960}, Case{-0.25f, 0},
+                        Case{std::numeric_limits<float>::infinity(), 960},
+                        Case{-std::numeric_limits<float>::infinity(), 0},
+                        Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    Infrastructure::Config::AdPlaces().bannerHeight = c.fraction;
+    EXPECT_EQ(Ad::AdMono::StripHeight(960), c.strip) << "fraction " << c.fraction;
+    EXPECT_EQ(Ad::AdMono::StripHeight(-5), 0) << "fraction " << c.fraction;
+  }
+  Infrastructure::Config::AdPlaces().bannerHeight = configured;
 }
 
 TEST_F(AdTest, TheBannerFollowsTheWishAndTheNoAdsRuleAskingTheSdkOnlyOnAChange) {
