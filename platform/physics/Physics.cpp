@@ -63,6 +63,8 @@ bool Near(const glm::quat& a, const glm::quat& b) {
 
 /// Asks for the first `lines` cache lines of an object.
 void Prefetch(const void* object, int lines) {
+  if (object == nullptr)
+    return;  // a collider not synced yet has no body: no offset from null
   const auto* at = static_cast<const char*>(object);
   for (int i = 0; i < lines; ++i)
     __builtin_prefetch(at + 64 * i);
