@@ -28,8 +28,12 @@ void Quieten() {
 class Scratch {
  public:
   Scratch() {
+    // Memory-backed when the system has it: the targets that write files run several times
+    // faster there.
     std::error_code ec;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::filesystem::path base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, ec))
+      base = std::filesystem::temp_directory_path(ec);
     path_ =
         (ec ? std::filesystem::path("/tmp") : base) / ("kel-fuzz-" + std::to_string(::getpid()));
     std::filesystem::remove_all(path_, ec);

@@ -15,7 +15,8 @@ class Engine;
 
 namespace KelFuzz {
 
-/// A folder of this process only, created on first use and removed when the process ends.
+/// A folder of this process only (in memory where the system allows), created on first use
+/// and removed when the process ends.
 const std::filesystem::path& ScratchFolder();
 
 /// A headless engine on the virtual clock, its data folder inside ScratchFolder() and the

@@ -54,10 +54,11 @@ void ExpectSameValue(const Platform::PreferenceStore& a, const Platform::Prefere
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = KelFuzz::AsText(data, size);
-  // A fresh folder each time: kept damaged copies would pile up otherwise.
-  const fs::path folder = KelFuzz::ScratchFolder() / "prefs";
+  // An empty folder each time: kept damaged copies would pile up otherwise.
+  static const fs::path folder = KelFuzz::ScratchFolder() / "prefs";
   std::error_code ec;
-  fs::remove_all(folder, ec);
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    fs::remove(entry.path(), ec);
   fs::create_directories(folder, ec);
   const fs::path file = folder / "prefs.json";
   Expect(Platform::Files::WriteFileAtomically(file, text), "the file is written");
