@@ -79,12 +79,10 @@ class AnswerServer {
           break;
         sent += static_cast<size_t>(n);
       }
-      ::shutdown(client, SHUT_WR);
-      ReadRequest(client);  // until the client hangs up, so no reset cuts the answer short
-      ::close(client);
+      ::close(client);  // the request was read whole: no reset cuts the answer short
     }
   }
-  // Reads what the client sends up to the end of its header block (or of the connection).
+  // Reads what the client sends up to the end of its header block (a GET has no body).
   static void ReadRequest(int client) {
     std::string seen;
     char buffer[4096];
@@ -150,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto seen = std::make_shared<Seen>();
   auto request = std::make_shared<Http::Request>();
   request->url = server.Url();
+  // A fresh connection each time: the server hangs up after every answer.
+  request->header = Http::Header{{"Connection", "close"}};
   request->onCompletedText = [seen](Http::Status status, const std::optional<std::string>& text) {
     ++seen->texts;
     seen->textStatus = status;
