@@ -16,6 +16,12 @@
 namespace Platform::Files {
 namespace {
 
+std::atomic<bool> g_flushToDisk{true};
+
+int Flush(int fd) {
+  return g_flushToDisk.load(std::memory_order_relaxed) ? ::fsync(fd) : 0;
+}
+
 std::string ErrnoText(int code) {
   return std::error_code(code, std::generic_category()).message();
 }
@@ -183,7 +189,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 
   if (!WriteAll(fd.get(), bytes, code))
     return abandon("writing", code);
-  if (::fsync(fd.get()) != 0)
+  if (Flush(fd.get()) != 0)
     return abandon("flushing", errno);
   if (fd.Close() != 0)
     return abandon("closing", errno);
@@ -191,7 +197,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return abandon("replacing", errno);
 
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid() || ::fsync(dir.get()) != 0) {
+  if (!dir.valid() || Flush(dir.get()) != 0) {
     Log::Warning("[Files] Wrote " + target +
                  " but could not flush its folder: " + ErrnoText(errno));
   }
@@ -246,6 +252,10 @@ size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
               list);
   }
   return removed.size();
+}
+
+void SetFlushToDisk(bool flush) {
+  g_flushToDisk.store(flush, std::memory_order_relaxed);
 }
 
 bool EnsureDirectory(const std::filesystem::path& path, std::string* error) {

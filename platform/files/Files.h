@@ -34,6 +34,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 /// cannot be looked up. Returns how many files were removed; the removal is logged.
 size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
 
+/// Whether WriteFileAtomically flushes the file and its folder to the disk (on by default).
+/// Throwaway runs that write thousands of files, such as fuzzing, turn it off: the writes stay
+/// atomic, only their durability across a power cut is given up.
+void SetFlushToDisk(bool flush);
+
 /// Creates the folder and its parents when missing; true when it exists as a folder afterwards.
 bool EnsureDirectory(const std::filesystem::path& path, std::string* error = nullptr);
 

@@ -8,6 +8,7 @@
 // logged with its path and keeps its default; nothing throws.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -190,10 +191,13 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
     if (!json.is_number())
       return Mismatch(path, "an integer", json), false;
     if (json.is_number_float()) {
+      // Looked at before any cast: casting a double beyond int64_t is undefined.
       const double d = json.get<double>();
-      if (d != static_cast<double>(static_cast<int64_t>(d))) {
+      if (d != std::trunc(d))
         return Mismatch(path, "an integer", json), false;
-      }
+      constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63
+      if (!(d >= -kInt64Limit && d < kInt64Limit))
+        return Mismatch(path, "an integer in range", json), false;
     }
     const int64_t v = json.is_number_unsigned() ? static_cast<int64_t>(json.get<uint64_t>())
                                                 : json.get<int64_t>();
@@ -206,7 +210,16 @@ bool JsonReader::Read(const Json& json, T& value, const std::string& path) {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!json.is_number())
       return Mismatch(path, "a number", json), false;
-    value = static_cast<T>(json.get<double>());
+    const double d = json.get<double>();
+    if constexpr (sizeof(T) < sizeof(double)) {
+      // Numbers up to half a step past the largest value still round to it; a finite number
+      // beyond would be an undefined cast.
+      const double limit = std::ldexp(2.0 - std::ldexp(1.0, -std::numeric_limits<T>::digits),
+                                      std::numeric_limits<T>::max_exponent - 1);
+      if (std::isfinite(d) && !(std::fabs(d) < limit))
+        return Mismatch(path, "a number in range", json), false;
+    }
+    value = static_cast<T>(d);
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (json.is_null()) {
       value.clear();

@@ -131,14 +131,16 @@ TEST_F(FactoryContentTest, ChallengesLoadGrowHarderAndPayMore) {
 TEST_F(FactoryContentTest, FlagsAreDistinctPicturesNumberedFromZero) {
   const auto flags = Corvix::ResourceFiles::FindAll(std::string(Factory::kFlagsFolder), false);
   ASSERT_GE(flags.size(), 16u);
-  std::set<std::vector<uint8_t>> pictures;
+  // Kept as text: GCC 12 at -O3 warns falsely (-Wstringop-overread) on ordering byte vectors.
+  std::set<std::string> pictures;
   for (size_t i = 0; i < flags.size(); ++i) {
     EXPECT_EQ(flags[i].Id(), static_cast<int>(i)) << flags[i].path;
     KelTest::LogCapture log;
     const auto sprite = Platform::Resources::Load<Platform::Sprite>(flags[i].path);
     ASSERT_NE(sprite, nullptr) << flags[i].path;
     EXPECT_TRUE(log.Problems().empty()) << flags[i].path;
-    pictures.insert(sprite->texture->pixels());
+    const auto& pixels = sprite->texture->pixels();
+    pictures.emplace(pixels.begin(), pixels.end());
   }
   EXPECT_EQ(pictures.size(), flags.size()) << "two flags are the same picture";
 }

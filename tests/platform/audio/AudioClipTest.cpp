@@ -29,7 +29,11 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 // A PCM WAV file of raw little-endian sample bytes.
 std::vector<uint8_t> Wav(int channels, int rate, int bits, const std::vector<uint8_t>& pcm) {
   std::vector<uint8_t> b;
-  const auto add = [&](const char* tag) { b.insert(b.end(), tag, tag + 4); };
+  b.reserve(44 + pcm.size());  // the header is 44 bytes
+  const auto add = [&](const char* tag) {
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<uint8_t>(tag[i]));
+  };
   add("RIFF");
   Put32(b, static_cast<uint32_t>(36 + pcm.size()));
   add("WAVE");

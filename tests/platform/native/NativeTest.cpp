@@ -44,8 +44,11 @@ TEST_F(NativeMessagesTest, MessagesFromSeveralThreadsArriveOnTheMainThreadInOrde
   std::vector<std::thread> senders;
   for (int t = 0; t < kThreads; ++t) {
     senders.emplace_back([t] {
+      // Appended, not "M" + …: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+      std::string method = "M";
+      method += std::to_string(t);
       for (int i = 0; i < kEach; ++i) {
-        Native::SendMessage("Sablefin", "M" + std::to_string(t), std::to_string(i));
+        Native::SendMessage("Sablefin", method, std::to_string(i));
         if (i % 10 == 0)
           std::this_thread::yield();
       }

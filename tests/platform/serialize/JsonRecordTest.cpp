@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,7 +97,9 @@ struct Small {
 
 TEST(JsonRecord, IntegersOutOfRangeOrFractionalAreRefused) {
   Platform::Log::SetConsoleEcho(false);
-  for (const char* text : {R"({"value": 300})", R"({"value": -129})", R"({"value": 1.5})"}) {
+  // Whole numbers written as fractions beyond any 64-bit integer too.
+  for (const char* text : {R"({"value": 300})", R"({"value": -129})", R"({"value": 1.5})",
+                           R"({"value": 2.2e65})", R"({"value": -1e19})", R"({"value": 9.3e18})"}) {
     Small s;
     EXPECT_FALSE(Platform::FromJson(Json::parse(text), s)) << text;
     EXPECT_EQ(s.value, 1) << text;
@@ -104,6 +107,19 @@ TEST(JsonRecord, IntegersOutOfRangeOrFractionalAreRefused) {
   Small s;
   EXPECT_TRUE(Platform::FromJson(Json::parse(R"({"value": -128})"), s));
   EXPECT_EQ(s.value, -128);
+}
+
+TEST(JsonRecord, FloatsBeyondTheLargestFloatAreRefusedButItsOwnTextIsRead) {
+  Platform::Log::SetConsoleEcho(false);
+  for (const char* text : {R"({"weight": 1e39})", R"({"weight": -1e300})"}) {
+    Item item;
+    EXPECT_FALSE(Platform::FromJson(Json::parse(text), item)) << text;
+    EXPECT_EQ(item.weight, 0.5f) << text;
+  }
+  // The shortest text of the largest float reads as a slightly larger double.
+  Item item;
+  EXPECT_TRUE(Platform::FromJson(Json::parse(R"({"weight": 3.4028235e38})"), item));
+  EXPECT_EQ(item.weight, std::numeric_limits<float>::max());
 }
 
 TEST(JsonRecord, ParseReportsBadTextWithoutThrowing) {

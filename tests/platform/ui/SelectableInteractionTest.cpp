@@ -181,9 +181,11 @@ TEST_F(SelectableInteractionTest, AGroupThatMustHaveOneOnTurnsTheFirstOnAtStart)
   ToggleGroup& group = canvas.gameObject().AddComponent<ToggleGroup>();
   std::vector<Toggle*> toggles;
   for (int i = 0; i < 2; ++i) {
-    Toggle& t = MakeImage(canvas.transform(), "T" + std::to_string(i), kScreenCentre)
-                    .gameObject()
-                    .AddComponent<Toggle>();
+    // Appended, not "T" + …: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    std::string name = "T";
+    name += std::to_string(i);
+    Toggle& t =
+        MakeImage(canvas.transform(), name, kScreenCentre).gameObject().AddComponent<Toggle>();
     t.SetIsOnWithoutNotify(false);
     t.SetGroup(&group);
     toggles.push_back(&t);
