@@ -39,20 +39,20 @@ std::function<void(bool)> AnswerSlot(const char* name) {
 }
 
 void InstallSlots() {
-  using Events = Sablefin::Proxy::Events;
-  Events::OnAdClosed() = TextSlot("OnAdClosed");
-  Events::OnRemoteConfigFetched() = TextSlot("OnRemoteConfigFetched");
-  Events::OnRemoteConfigFailed() = [] {
+  Sablefin::Proxy::Events& events = Sablefin::Proxy::events();
+  events.OnAdClosed = TextSlot("OnAdClosed");
+  events.OnRemoteConfigFetched = TextSlot("OnRemoteConfigFetched");
+  events.OnRemoteConfigFailed = [] {
     g_raised.slot = "OnRemoteConfigFetchFailed";
     ++g_raised.count;
   };
-  Events::OnPlayServiceSigninResult() = AnswerSlot("OnSignInResult");
-  Events::OnPlayServiceSaveResult() = AnswerSlot("OnSaveResult");
-  Events::OnPlayServiceLoadData() = TextSlot("OnLoadResult");
-  Events::OnRateAppResult() = AnswerSlot("OnRateAppResult");
-  Events::OnPurchaseResult() = TextSlot("OnPurchaseResult");
-  Events::OnSkuDetailsResult() = TextSlot("OnSkuDetailsResult");
-  Events::OnPurchasesResult() = TextSlot("OnPurchasesResult");
+  events.OnPlayServiceSigninResult = AnswerSlot("OnSignInResult");
+  events.OnPlayServiceSaveResult = AnswerSlot("OnSaveResult");
+  events.OnPlayServiceLoadData = TextSlot("OnLoadResult");
+  events.OnRateAppResult = AnswerSlot("OnRateAppResult");
+  events.OnPurchaseResult = TextSlot("OnPurchaseResult");
+  events.OnSkuDetailsResult = TextSlot("OnSkuDetailsResult");
+  events.OnPurchasesResult = TextSlot("OnPurchasesResult");
 }
 
 bool IsAnswer(const std::string& method) {
