@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../../services/sablefin/FakeServices.h"
+#include "../GameContentFixture.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 #include "UiFixture.h"
@@ -25,21 +26,9 @@ namespace {
 
 using Corvix::GameManager;
 
-class CampaignStartTest : public KelTest::UiFixture {
+class CampaignStartTest : public KelTest::GameContentFixture {
  protected:
-  CampaignStartTest() {
-    EXPECT_TRUE(Platform::WriteResourceIndex(KEL_RESOURCES, catalogue_.path()));
-    auto options = DefaultOptions();
-    options.resourceRoots = {catalogue_.path(), KEL_RESOURCES};
-    RestartUi(options);
-    Corvix::RegisterModule();
-    Infrastructure::RegisterModule();
-    Kel::RegisterModule();
-    Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();
-    fake_ = KelTest::FakeServices::Install();
-    GameManager::SetCanvas(&canvas());
-    Platform::GameObject::Create("Game").AddComponent<GameManager>();
-  }
+  CampaignStartTest() { StartGame<Corvix::GameManager>(); }
 
   /// The menu at level 4 (a rival races), the player's character as given, once it has shown.
   State_Main& Menu(int characterId) {
@@ -50,10 +39,6 @@ class CampaignStartTest : public KelTest::UiFixture {
     StepSeconds(1.5);
     return *menu;
   }
-
- private:
-  KelTest::ScratchFolder catalogue_;
-  std::shared_ptr<KelTest::FakeServices> fake_;
 };
 
 TEST_F(CampaignStartTest, ALevelStartsOnlyWithItsHumanRacer) {

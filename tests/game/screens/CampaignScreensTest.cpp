@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../../services/sablefin/FakeServices.h"
+#include "../GameContentFixture.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 #include "UiFixture.h"
@@ -40,22 +41,9 @@ using Corvix::GameManager;
 using Kel::Profile;
 
 /// The game's own content and screen templates on a canvas.
-class CampaignScreensTest : public KelTest::UiFixture {
+class CampaignScreensTest : public KelTest::GameContentFixture {
  protected:
-  CampaignScreensTest() {
-    EXPECT_TRUE(Platform::WriteResourceIndex(KEL_RESOURCES, catalogue_.path()));
-    auto options = DefaultOptions();
-    options.resourceRoots = {catalogue_.path(), KEL_RESOURCES};
-    RestartUi(options);
-    Corvix::RegisterModule();
-    Infrastructure::RegisterModule();
-    Kel::RegisterModule();
-    Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();
-    fake = KelTest::FakeServices::Install();
-    GameManager::SetCanvas(&canvas());
-    // The game's own entry component: it runs the back key as the game does.
-    Platform::GameObject::Create("Game").AddComponent<Corvix::Game>();
-  }
+  CampaignScreensTest() { StartGame<Corvix::Game>(); }
 
   template <class T>
   T* Current() {
@@ -87,11 +75,6 @@ class CampaignScreensTest : public KelTest::UiFixture {
     EXPECT_NE(Playground::player(), nullptr);
     return *playing;
   }
-
-  std::shared_ptr<KelTest::FakeServices> fake;
-
- private:
-  KelTest::ScratchFolder catalogue_;
 };
 
 TEST_F(CampaignScreensTest, TheMenuShowsTheLevelAndLocksWhatTheLevelHasNotReached) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "../../services/sablefin/FakeServices.h"
+#include "../GameContentFixture.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 #include "UiFixture.h"
@@ -67,25 +68,9 @@ std::set<std::string> ScreenNamesInSources() {
   return names;
 }
 
-class ScreenTemplatesTest : public KelTest::UiFixture {
+class ScreenTemplatesTest : public KelTest::GameContentFixture {
  protected:
-  ScreenTemplatesTest() {
-    EXPECT_TRUE(Platform::WriteResourceIndex(KEL_RESOURCES, catalogue_.path()));
-    auto options = DefaultOptions();
-    options.resourceRoots = {catalogue_.path(), KEL_RESOURCES};
-    RestartUi(options);
-    Corvix::RegisterModule();
-    Infrastructure::RegisterModule();
-    Kel::RegisterModule();
-    Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();
-    fake_ = KelTest::FakeServices::Install();
-    GameManager::SetCanvas(&canvas());
-    Platform::GameObject::Create("Game").AddComponent<GameManager>();
-  }
-
- private:
-  KelTest::ScratchFolder catalogue_;
-  std::shared_ptr<KelTest::FakeServices> fake_;
+  ScreenTemplatesTest() { StartGame<Corvix::GameManager>(); }
 };
 
 TEST_F(ScreenTemplatesTest, EveryScreenTheCodeNamesOpensFromItsTemplate) {
