@@ -179,7 +179,8 @@ TEST_F(LocalStorageCrashTest, KilledWhileSavingLeavesOneWholeSave) {
   }
 
   LaneReport total;
-  std::set<std::string> expected = before;
+  std::set<std::string> allowed = before;   // what may be there: one file per lane at most
+  std::set<std::string> required = before;  // what must: the file of each lane that saved
   for (int lane = 0; lane < lanes; ++lane) {
     const auto [pid, fd] = running[static_cast<size_t>(lane)];
     LaneReport report;
@@ -195,15 +196,24 @@ TEST_F(LocalStorageCrashTest, KilledWhileSavingLeavesOneWholeSave) {
     total.torn += report.torn;
     total.seen[0] += report.seen[0];
     total.seen[1] += report.seen[1];
-    expected.insert(LocalStorage::FileName("Profile.Data." + std::to_string(lane)));
+    // A save counts as finished once its saver reported it, so a lane that reported none may
+    // still have its file: the kill can fall between the rename and the report.
+    const std::string laneFile = LocalStorage::FileName("Profile.Data." + std::to_string(lane));
+    allowed.insert(laneFile);
+    if (report.finished > 0)
+      required.insert(laneFile);
   }
   EXPECT_EQ(total.rounds, kKills);
   EXPECT_GT(total.finished, 0);
   EXPECT_GT(total.seen[0], 0);
   EXPECT_GT(total.seen[1], 0);
   EXPECT_GT(total.torn, 0) << "no kill landed inside a write: nothing was tested";
-  // One object file per lane and nothing else new: no stray files from the killed writes.
-  EXPECT_EQ(Entries(dataDir()), expected);
+  // Nothing new but the lanes' object files: no stray files from the killed writes.
+  const std::set<std::string> found = Entries(dataDir());
+  EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), found.begin(), found.end()))
+      << ::testing::PrintToString(found);
+  EXPECT_TRUE(std::includes(found.begin(), found.end(), required.begin(), required.end()))
+      << ::testing::PrintToString(found);
   std::printf(
       "[ crash    ] %d kills in %d lanes: %d saves finished, %d writes cut off, "
       "%d/%d rounds found each save\n",
