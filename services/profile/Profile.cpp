@@ -46,6 +46,9 @@ Profile::KeyValue* FindValue(const std::string& key) {
   return nullptr;
 }
 
+// Ad payouts share the plain earn path: "ad" + "_" + name.
+constexpr const char* kAdPlace = "ad";
+
 void Earn(Corvix::CryptoInt& counter, const char* currency, int value, const std::string& place,
           const std::string& item) {
   if (value < 1)
@@ -200,6 +203,15 @@ void Profile::EarnCoins(int value, const std::string& place, const std::string& 
 }
 void Profile::EarnKeys(int value, const std::string& place, const std::string& item) {
   Earn(data().keys, "keys", value, place, item);
+}
+void Profile::EarnGems(const Ad::Place& adplace) {
+  Earn(data().gems, "gems", adplace.reward, kAdPlace, adplace.name);
+}
+void Profile::EarnCoins(const Ad::Place& adplace) {
+  Earn(data().coins, "coins", adplace.reward, kAdPlace, adplace.name);
+}
+void Profile::EarnKeys(const Ad::Place& adplace) {
+  Earn(data().keys, "keys", adplace.reward, kAdPlace, adplace.name);
 }
 bool Profile::SpendGems(int value, const std::string& place, const std::string& item) {
   return Spend(data().gems, "gems", value, place, item);

@@ -15,6 +15,7 @@
 #include "platform/routines/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/serialize/Json.h"
+#include "services/ads/Ad.h"
 
 namespace Infrastructure {
 
@@ -138,6 +139,10 @@ class Profile {
   static void EarnGems(int value, const std::string& place, const std::string& item);
   static void EarnCoins(int value, const std::string& place, const std::string& item);
   static void EarnKeys(int value, const std::string& place, const std::string& item);
+  /// A watched ad's payout: the place's reward, reported as item "ad_" + the place's name.
+  static void EarnGems(const Ad::Place& adplace);
+  static void EarnCoins(const Ad::Place& adplace);
+  static void EarnKeys(const Ad::Place& adplace);
   /// False, and nothing changes, when the balance is short.
   static bool SpendGems(int value, const std::string& place, const std::string& item);
   static bool SpendCoins(int value, const std::string& place, const std::string& item);

@@ -19,6 +19,7 @@
 #include "platform/device/Application.h"
 #include "platform/files/Files.h"
 #include "services/ServicesModule.h"
+#include "services/ads/Ad.h"
 #include "services/analytics/Analytics.h"
 #include "services/loader/Loader.h"
 
@@ -91,6 +92,48 @@ TEST_F(ProfileTest, EarningAndSpendingChangeTheBalanceOnlyWhenTheyCan) {
   ASSERT_EQ(spent.size(), 1u);
   EXPECT_EQ(Platform::Json::parse(earned[0])["value"], 5);
   EXPECT_EQ(Platform::Json::parse(spent[0])["item_category"], "shop_ball");
+}
+
+TEST_F(ProfileTest, AnAdPlacePaysItsRewardAndReportsItAsAnAdEarning) {
+  using Infrastructure::Ad;
+  struct Case {
+    const char* currency;
+    void (*earn)(const Ad::Place&);
+    int (*balance)();
+    const char* place;
+    int32_t reward;
+  };
+  const Case cases[] = {
+      {"gems", &Profile::EarnGems, &Profile::Gems, "spin_again", 7},
+      {"coins", &Profile::EarnCoins, &Profile::Coins, "shop_coins", 40},
+      {"keys", &Profile::EarnKeys, &Profile::Keys, "chest_keys", 3},
+      // A place without a payout changes nothing and reports nothing.
+      {"gems", &Profile::EarnGems, &Profile::Gems, "no_payout", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    Ad::Place place(Ad::Type::Rewarded, c.place);
+    place.reward = c.reward;
+    const int before = c.balance();
+    c.earn(place);
+    EXPECT_EQ(c.balance(), before + c.reward);
+  }
+  StepSeconds(1.1);
+  const auto earned = fake->Events("earn_virtual_currency");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    const std::string item = std::string("ad_") + c.place;
+    int reports = 0;
+    for (const auto& text : earned) {
+      const auto json = Platform::Json::parse(text);
+      if (json["item_category"] != item)
+        continue;
+      ++reports;
+      EXPECT_EQ(json["currency"], c.currency);
+      EXPECT_EQ(json["value"], c.reward);
+    }
+    EXPECT_EQ(reports, c.reward > 0 ? 1 : 0);
+  }
 }
 
 TEST_F(ProfileTest, KeyValuesKeepOnePairPerKeyAndReadDefaultsForBadNumbers) {
