@@ -5,13 +5,17 @@
 #include <random>
 
 #include "framework/screens/GameManager.h"
+#include "framework/screens/Popup_Confirm.h"
 #include "game/ads/Ad.h"
 #include "game/config/PlayInfo.h"
 #include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
+#include "game/profile/Profile.h"
+#include "game/screens/ChallengeScreens.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Reward.h"
 #include "game/screens/State_Main.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
@@ -29,9 +33,10 @@
 
 namespace App {
 
-void AutoPlayer::Setup(int levels, bool watchAds) {
+void AutoPlayer::Setup(int levels, bool watchAds, bool challenges) {
   target_ = levels;
   watchAds_ = watchAds;
+  challenges_ = challenges;
 }
 
 float AutoPlayer::Look() const {
@@ -67,8 +72,16 @@ void AutoPlayer::Update() {
     return;
   }
   cardDoneAt_ = -1.0f;
-  if (Corvix::GameManager::CurrentPopup() != nullptr)
+  if (Corvix::GameState* popup = Corvix::GameManager::CurrentPopup()) {
+    if (popup != popup_) {
+      popup_ = popup;
+      popupLookUntil_ = now + Look();
+      popupTaps_ = 0;
+    }
+    OnPopup(*popup, now);
     return;
+  }
+  popup_ = nullptr;
   if (dynamic_cast<State_Playing*>(state))
     Play(now);
   else if (dynamic_cast<State_Main*>(state))
@@ -113,6 +126,7 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
     tapAt_ = -1.0f;
     Level level;
     level.number = Kel::PlayInfo::level().number;
+    level.challenge = Kel::PlayInfo::level().IsChallenging();
     levels_.push_back(level);
     reported_ = false;
     return;
@@ -141,12 +155,52 @@ void AutoPlayer::OnMenu(float now) {
     return;
   }
   auto* menu = static_cast<State_Main*>(Corvix::GameManager::CurrentState());
-  if (now < lookUntil_ || !menu->startButton)
+  const Platform::Ref<Platform::Button>& button =
+      challenges_ ? menu->challengeButton : menu->startButton;
+  if (now < lookUntil_ || !button)
     return;
   if (taps_ > 0)
-    Platform::Log::Info("[AutoPlay] the start button did not answer; tapping again");
-  if (Tap(&menu->startButton->gameObject()))
+    Platform::Log::Info("[AutoPlay] the menu button did not answer; tapping again");
+  if (Tap(&button->gameObject()))
     lookUntil_ = now + kRetry + Look();
+}
+
+bool AutoPlayer::TapShown(const Platform::Component* part) {
+  return part != nullptr && part->gameObject().activeInHierarchy() && Tap(&part->gameObject());
+}
+
+void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
+  if (now < popupLookUntil_)
+    return;
+  popupLookUntil_ = now + kRetry + Look();
+  const int tapsBefore = taps_;
+  if (auto* reward = dynamic_cast<Popup_Reward*>(&popup)) {
+    if (reward->claimed()) {
+      // A won item is put to use; a gem reward closes by itself.
+      TapShown(reward->useButton.get());
+    } else if (!(watchAds_ && popupTaps_ == 0 && reward->adButton &&
+                 TapShown(reward->adButton->watchAdButton.get())) &&
+               !(Infrastructure::Profile::Gems() >= reward->reward().cost &&
+                 TapShown(reward->buyButton.get())) &&
+               !TapShown(reward->claimButton.get())) {
+      TapShown(reward->loseIt.get());
+    }
+  } else if (auto* offer = dynamic_cast<Popup_Challenge_Prelose*>(&popup)) {
+    if (!(watchAds_ && popupTaps_ == 0 && offer->adButton &&
+          TapShown(offer->adButton->watchAdButton.get())) &&
+        !TapShown(offer->nothankButton.get()))
+      offer->Back();
+  } else if (auto* list = dynamic_cast<Popup_Challenge*>(&popup)) {
+    // The next challenge to beat, or the last one once all are beaten.
+    const int count = static_cast<int>(list->challenges.size());
+    const int next = std::min(Kel::Profile::Challenge(), count - 1);
+    if (!challenges_ || next < 0 || !TapShown(list->challenges[static_cast<size_t>(next)].get()))
+      list->Back();
+  } else if (auto* confirm = dynamic_cast<Corvix::Popup_Confirm*>(&popup)) {
+    if (!TapShown(confirm->okButton.get()))
+      confirm->Back();
+  }
+  popupTaps_ += taps_ - tapsBefore;
 }
 
 void AutoPlayer::Play(float now) {
@@ -203,9 +257,11 @@ void AutoPlayer::OnLose(float now) {
 
 std::string AutoPlayer::Line(const Level& level) {
   char text[160];
-  std::snprintf(text, sizeof text, "Level %d: %s in %.1f game seconds, %d throws, %d gems",
-                level.number, level.won ? "won" : "lost", static_cast<double>(level.seconds),
-                level.throws, level.gemsAfter);
+  // Challenges count from 0 inside and from 1 on their cards.
+  std::snprintf(text, sizeof text, "%s %d: %s in %.1f game seconds, %d throws, %d gems",
+                level.challenge ? "Challenge" : "Level",
+                level.challenge ? level.number + 1 : level.number, level.won ? "won" : "lost",
+                static_cast<double>(level.seconds), level.throws, level.gemsAfter);
   return text;
 }
 
@@ -220,10 +276,10 @@ std::string AutoPlayer::Summary() const {
   }
   char text[200];
   std::snprintf(text, sizeof text,
-                "Autoplay: %zu levels, %d won, %zu lost, %.1f game seconds, %d throws, %d gems%s",
-                levels_.size(), won, levels_.size() - static_cast<size_t>(won),
-                static_cast<double>(seconds), throws, Infrastructure::Profile::Gems(),
-                ok_ ? "" : " (given up)");
+                "Autoplay: %zu %s, %d won, %zu lost, %.1f game seconds, %d throws, %d gems%s",
+                levels_.size(), challenges_ ? "challenges" : "levels", won,
+                levels_.size() - static_cast<size_t>(won), static_cast<double>(seconds), throws,
+                Infrastructure::Profile::Gems(), ok_ ? "" : " (given up)");
   return text;
 }
 

@@ -1,7 +1,9 @@
-// `kel --autoplay N`: a scripted person plays N campaign levels through the real screens. It
-// taps the start button where it is drawn, throws when a throw would reach the basket (a moment
-// late, as a person is), and taps through the win and lose screens, declining ads unless told
-// to watch them. It reports a line per level and a summary, then ends the run.
+// `kel --autoplay N`: a scripted person plays N campaign levels (or, with --challenges, N
+// challenges from the menu's challenge popup) through the real screens. It taps the start
+// button where it is drawn, throws when a throw would reach the basket (a moment late, as a
+// person is), and taps through the win and lose screens and the popups on the way (the reward
+// chest, the second chance, a confirmation), declining ads unless told to watch them. It reports
+// a line per level and a summary, then ends the run.
 #pragma once
 
 #include <string>
@@ -43,9 +45,10 @@ class AutoPlayer : public Platform::Component {
     float seconds = 0.0f;
     int throws = 0;
     int gemsAfter = 0;
+    bool challenge = false;
   };
 
-  void Setup(int levels, bool watchAds);
+  void Setup(int levels, bool watchAds, bool challenges = false);
   const std::vector<Level>& levels() const { return levels_; }
   /// False when the run was given up.
   bool ok() const { return ok_; }
@@ -67,12 +70,16 @@ class AutoPlayer : public Platform::Component {
   void OnMenu(float now);
   void OnWin(float now);
   void OnLose(float now);
+  void OnPopup(Corvix::GameState& popup, float now);
   bool Tap(const Platform::GameObject* element);
+  /// Taps the part when it is shown; false when it is not.
+  bool TapShown(const Platform::Component* part);
   void Finish(bool ok);
   float Look() const;
 
   int target_ = 0;
   bool watchAds_ = false;
+  bool challenges_ = false;
   bool ok_ = true;
   bool done_ = false;
   std::vector<Level> levels_;
@@ -81,6 +88,9 @@ class AutoPlayer : public Platform::Component {
   float screenSince_ = 0.0f;
   float lookUntil_ = 0.0f;
   int taps_ = 0;  // taps made on this screen
+  const Corvix::GameState* popup_ = nullptr;
+  float popupLookUntil_ = 0.0f;
+  int popupTaps_ = 0;
 
   // The level being played.
   bool playing_ = false;

@@ -114,7 +114,7 @@ void Session::OnLoadCompleted() {
     WatchStartUp(*engine_, run.headless && !run.frames && !run.autoplay);
   if (run.autoplay) {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
-    player.Setup(*run.autoplay, run.autoplayAds);
+    player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);
     autoPlayer_ = &player;
   }
 }

@@ -32,6 +32,8 @@ std::string Usage() {
          "  --autoplay N        a scripted player plays N levels through the menus, prints a\n"
          "                      line per level and a summary, then the run ends\n"
          "  --autoplay-ads      with --autoplay: the scripted player watches the offered ads\n"
+         "  --challenges        with --autoplay: play challenges from the menu's challenge\n"
+         "                      popup, in order, instead of campaign levels\n"
          "  --services FILE     how the desktop stand-in of the phone's services behaves (ads,\n"
          "                      remote values, purchases); see docs/services-sdk.md\n";
 }
@@ -158,6 +160,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--autoplay-ads") {
       if (!flag(o.autoplayAds))
         return result;
+    } else if (arg == "--challenges") {
+      if (!flag(o.autoplayChallenges))
+        return result;
     } else if (arg == "--services") {
       if (!value(o.servicesFile))
         return result;
@@ -172,6 +177,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.autoplayAds && !o.autoplay)
     result.error = "--autoplay-ads needs --autoplay";
+  if (o.autoplayChallenges && !o.autoplay)
+    result.error = "--challenges needs --autoplay";
   return result;
 }
 

@@ -28,6 +28,8 @@ struct Options {
   std::optional<int> autoplay;
   /// With autoplay: the scripted person watches the offered rewarded ads.
   bool autoplayAds = false;
+  /// With autoplay: challenges from the menu's challenge popup instead of campaign levels.
+  bool autoplayChallenges = false;
   /// Settings of the desktop services stand-in (ads, remote values, purchases).
   std::string servicesFile;
 };

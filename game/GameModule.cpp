@@ -16,9 +16,11 @@
 #include "game/gameplay/UiScoreView.h"
 #include "game/loader/Loader.h"
 #include "game/profile/Profile.h"
+#include "game/screens/ChallengeScreens.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/MenuWidgets.h"
 #include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Reward.h"
 #include "game/screens/Popup_Settings.h"
 #include "game/screens/State_Main.h"
 #include "game/ui/ResourcePresenters.h"
@@ -63,6 +65,12 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiCampaignLevelRoad>("UiCampaignLevelRoad");
   Platform::ComponentRegistry::Register<UiLuckySpinLock>("UiLuckySpinLock");
   Platform::ComponentRegistry::Register<UiInstagramButton>("UiInstagramButton");
+  Platform::ComponentRegistry::Register<Popup_Reward>("Popup_Reward");
+  Platform::ComponentRegistry::Register<Popup_Challenge>("Popup_Challenge");
+  Platform::ComponentRegistry::Register<Popup_Challenge_Prelose>("Popup_Challenge_Prelose");
+  Platform::ComponentRegistry::Register<UiChallengeLock>("UiChallengeLock");
+  Platform::ComponentRegistry::Register<InCampaignUiDestroyer>("InCampaignUiDestroyer");
+  Platform::ComponentRegistry::Register<InChallengeUiDestroyer>("InChallengeUiDestroyer");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
                               [] { Profile::Initialize(); });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/serialize/Json.h"
 
@@ -15,4 +16,21 @@ struct CustomRewardModel {
   /// Gems for Gem; the factory index of the item otherwise.
   int32_t value = 200;
   KEL_FIELDS(rewardType, cost, value)
+
+  /// "Gem", "Character", "Ball", "Trampoline" or "Empty"; the number for any other value.
+  static std::string TypeName(RewardType type) {
+    switch (type) {
+      case RewardType::Gem:
+        return "Gem";
+      case RewardType::Character:
+        return "Character";
+      case RewardType::Ball:
+        return "Ball";
+      case RewardType::Trampoline:
+        return "Trampoline";
+      case RewardType::Empty:
+        return "Empty";
+    }
+    return std::to_string(static_cast<int32_t>(type));
+  }
 };

@@ -9,6 +9,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/profile/Profile.h"
+#include "game/screens/ChallengeScreens.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
 #include "game/screens/State_Main.h"
@@ -86,7 +87,13 @@ void ChallengeLogic::OnLeave(PlayInfo::BoolCallback exitPlaying) {
 }
 
 void ChallengeLogic::OnLosing(PlayInfo::BoolCallback exitPlaying) {
-  Continue(false, exitPlaying);
+  auto* offer = Corvix::GameManager::OpenPopup<Popup_Challenge_Prelose>();
+  if (offer == nullptr) {
+    // No offer to make: the level ends as lost.
+    Continue(false, exitPlaying);
+    return;
+  }
+  offer->Setup([exitPlaying](bool keepMove) { Continue(keepMove, exitPlaying); });
 }
 
 void ChallengeLogic::Continue(bool keepMove, const PlayInfo::BoolCallback& exitPlaying) {

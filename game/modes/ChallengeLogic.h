@@ -17,7 +17,7 @@ class ChallengeLogic {
 
   /// Pauses the player's racer behind the pause popup; home leaves through `exitPlaying(true)`.
   static void OnLeave(PlayInfo::BoolCallback exitPlaying);
-  /// Out of balls: the player gets no second chance yet, so the level ends as lost.
+  /// Out of balls: the second-chance offer, whose answer goes to Continue.
   static void OnLosing(PlayInfo::BoolCallback exitPlaying);
   /// Straight back to the main menu: this mode has no lose screen.
   static void OnLosed(PlayInfo::BoolCallback exitPlaying);

@@ -139,28 +139,7 @@ void Profile::Display() {
 }
 
 std::string Profile::Items::GenerateSku(const CustomRewardModel& reward) {
-  using Type = CustomRewardModel::RewardType;
-  std::string name;
-  switch (reward.rewardType) {
-    case Type::Gem:
-      name = "Gem";
-      break;
-    case Type::Character:
-      name = "Character";
-      break;
-    case Type::Ball:
-      name = "Ball";
-      break;
-    case Type::Trampoline:
-      name = "Trampoline";
-      break;
-    case Type::Empty:
-      name = "Empty";
-      break;
-    default:
-      name = std::to_string(static_cast<int32_t>(reward.rewardType));
-  }
-  return name + std::to_string(reward.value);
+  return CustomRewardModel::TypeName(reward.rewardType) + std::to_string(reward.value);
 }
 
 bool Profile::Items::Exist(const std::string& sku) {

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "framework/screens/GameManager.h"
 #include "game/profile/Profile.h"
+#include "game/screens/Popup_Reward.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 
@@ -10,10 +12,12 @@ namespace {
 
 /// How long after the road is set up each mark lights, one after another.
 constexpr float kMarkInterval = 0.4f;
+/// After the reward popup, the road relights this long after it closes.
+constexpr float kRestartDelay = 1.5f;
 
 }  // namespace
 
-void UiCampaignLevelRoad::Setup([[maybe_unused]] bool openRewardPopUp, float waitForUiShow) {
+void UiCampaignLevelRoad::Setup(bool openRewardPopUp, float waitForUiShow) {
   const int levelsDone = (Kel::Profile::Level() - 1) % 3;
   // A finished block whose reward is still waiting shows all three marks lit.
   const bool rewardWaiting = levelsDone == 0 && !Kel::Profile::CampaignRewardCollected();
@@ -34,8 +38,18 @@ void UiCampaignLevelRoad::Setup([[maybe_unused]] bool openRewardPopUp, float wai
           }));
     }
   }
-  // The chest's popup is not in the game yet: the lit marks wait for it, and nothing opens a
-  // screen that the content does not have.
+  if (!openRewardPopUp || !rewardWaiting)
+    return;
+  Popup_Reward* popup = Corvix::GameManager::OpenPopup<Popup_Reward>();
+  if (popup == nullptr)
+    return;
+  const Platform::Ref<UiCampaignLevelRoad> self(this);
+  // Taken or declined, the block's reward is spent and the marks go dark.
+  popup->SetCampaignReward([self] {
+    Kel::Profile::SetCampaignRewardCollected(true);
+    if (self)
+      self->Setup(false, kRestartDelay);
+  });
 }
 
 void UiLuckySpinLock::OnEnable() {

@@ -11,6 +11,7 @@
 #include "game/config/Config.h"
 #include "game/modes/CampainLogic.h"
 #include "game/profile/Profile.h"
+#include "game/screens/ChallengeScreens.h"
 #include "game/screens/MenuWidgets.h"
 #include "game/screens/Popup_Settings.h"
 #include "game/ui/ResourcePresenters.h"
@@ -81,8 +82,8 @@ Platform::Task<> State_Main::Present() {
 void State_Main::OnChallengeClick() {
   if (Kel::Profile::Level() < KelConfig::ABTest::ChallengeLevel())
     return;
-  // Challenges are not in the game yet: the unlocked button has nothing to open.
-  Platform::Log::Info("[Menu] challenges are not available in this version");
+  if (auto* popup = Corvix::GameManager::OpenPopup<Popup_Challenge>())
+    popup->Setup();
 }
 
 void State_Main::OnLuckyClick() {

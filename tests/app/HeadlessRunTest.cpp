@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "ScratchFolder.h"
+#include "framework/FrameworkModule.h"
+#include "game/profile/Profile.h"
+#include "platform/routines/WhenAll.h"
 #include "platform/serialize/Json.h"
+#include "services/profile/Profile.h"
 
 namespace {
 
@@ -128,6 +133,59 @@ TEST(HeadlessRun, TheScriptedPlayerWatchesDrawnAdsToTheEndAndClosesThem) {
   EXPECT_NE(r.output.find("Autoplay: 2 levels"), std::string::npos) << r.output;
   // Watched to the end: the claim ad paid.
   EXPECT_NE(r.output.find(", reward earned"), std::string::npos) << r.output;
+}
+
+/// The game profile a run left in `dataDir`, loaded as the next start would.
+class SavedProfile : public KelTest::SceneFixture {
+ protected:
+  void Load(const std::filesystem::path& dataDir) {
+    Platform::EngineOptions options = DefaultOptions();
+    options.dataDir = dataDir;
+    Restart(options);
+    Corvix::RegisterModule();
+    Infrastructure::Profile::SetDataType<Kel::Model::ProfileModel>();
+    Platform::RunTask(Infrastructure::Profile::Load());
+    Step(1);
+  }
+};
+
+TEST_F(SavedProfile, ScriptedChestsOpenAndTheirItemsAreOwnedAndUsed) {
+  // From level 3 every third level ends a block: its chest opens on the menu.
+  KelTest::ScratchFolder data;
+  const RunResult r =
+      RunKel("--headless --seed 2 --level 3 --autoplay 4 --autoplay-ads --data-dir '" +
+                 data.path().string() + "'",
+             data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Count(r.output, "[E]"), 0u) << r.output;
+  const size_t chests = Count(r.output, "[Reward] chest opened");
+  ASSERT_GE(chests, 1u) << r.output;
+
+  Load(data.path());
+  const Kel::Model::ProfileModel* saved = Kel::Profile::Data();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->items.size(), chests) << r.output;
+  // The last item used is the one raced with.
+  const auto won = r.output.rfind("[Reward] using ");
+  ASSERT_NE(won, std::string::npos) << r.output;
+  const std::string sku = r.output.substr(won + 15, r.output.find('\n', won) - won - 15);
+  EXPECT_TRUE(Kel::Profile::Items::Exist(sku)) << sku;
+}
+
+TEST_F(SavedProfile, ScriptedChallengesAreEnteredFromTheMenuAndTheirProgressIsKept) {
+  KelTest::ScratchFolder data;
+  const RunResult r = RunKel(
+      "--headless --seed 3 --level 12 --autoplay 2 --challenges "
+      "--autoplay-ads --data-dir '" +
+          data.path().string() + "'",
+      data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Count(r.output, "[E]"), 0u) << r.output;
+  EXPECT_NE(r.output.find("Challenge 1: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Autoplay: 2 challenges, "), std::string::npos) << r.output;
+  const int won = static_cast<int>(Count(r.output, ": won in"));
+  Load(data.path());
+  EXPECT_EQ(Kel::Profile::Challenge(), won) << r.output;
 }
 
 TEST(HeadlessRun, BadOptionsPrintTheReasonAndTheUsageAndExitWithTwo) {

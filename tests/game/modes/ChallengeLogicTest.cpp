@@ -15,6 +15,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/profile/Profile.h"
+#include "game/screens/ChallengeScreens.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
 #include "game/screens/State_Main.h"
@@ -105,24 +106,30 @@ TEST_F(ChallengeLogicTest, AChallengeIsBuiltFromItsCatalogueEntryWithTheStarting
   }
 }
 
-TEST_F(ChallengeLogicTest, RunningOutOfBallsEndsTheChallengeOnTheMainMenu) {
+TEST_F(ChallengeLogicTest, RunningOutOfBallsAndDecliningMoreEndsTheChallengeOnTheMainMenu) {
   Kel::Profile::SetChallenge(0);
   Play(0);
   Player* hero = Playground::player();
   ASSERT_NE(hero, nullptr);
   hero->Play();
   StepSeconds(1.0);
-  // One ball left cannot finish the track; with no second chance on offer the level is lost.
+  // One ball left cannot finish the track: the second chance is offered, and declined.
   PlayInfo::stats().currentBalls = 1;
-  const int stock = 1;
-  for (int tap = 0; tap < stock + 3 && GameManager::CurrentState() != nullptr &&
-                    dynamic_cast<State_Playing*>(GameManager::CurrentState()) != nullptr;
+  bool offered = false;
+  for (int tap = 0; tap < 6 && dynamic_cast<State_Playing*>(GameManager::CurrentState()) != nullptr;
        ++tap) {
-    Tap(GameManager::CurrentState()->gameObject());
+    if (dynamic_cast<Popup_Challenge_Prelose*>(GameManager::CurrentPopup()) != nullptr) {
+      offered = true;
+      PressBack();
+    } else {
+      Tap(GameManager::CurrentState()->gameObject());
+    }
     StepSeconds(2.0);
   }
+  EXPECT_TRUE(offered);
   EXPECT_LE(PlayInfo::stats().currentBalls, 0);
   EXPECT_NE(dynamic_cast<State_Main*>(GameManager::CurrentState()), nullptr);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
   EXPECT_EQ(Kel::Profile::Challenge(), 0);
 }
 
