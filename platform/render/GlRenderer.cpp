@@ -2,10 +2,16 @@
 // drawable's size (so a screenshot can be read at any time, whatever the window's own buffer
 // holds) and copied to the window at the end of Render. GPU copies of textures and meshes hang
 // in their `gpu` slots; they are made on first use, remade when the version changes, and
-// delete their GL objects only while this renderer and its context are alive.
+// delete their GL objects only while this renderer and its context are alive. UI model stages
+// draw their meshes after their canvas's list, with their own view; the world passes skip them.
+//
+// Sections: shaders, GPU objects, frame, cameras and mesh passes, UI model stages, draw calls,
+// uploads.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <unordered_set>
 
 #define GL_GLEXT_PROTOTYPES
@@ -23,6 +29,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiModelStage.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
 
@@ -293,6 +300,8 @@ struct Frustum {
 
 class GlRenderer final : public Renderer {
  public:
+  // ---- frame --------------------------------------------------------------------------------
+
   explicit GlRenderer(Window& window) : window_(window) {
     shared_ = std::make_shared<GlShared>();
     shared_->context = window.contextLife();
@@ -383,13 +392,12 @@ class GlRenderer final : public Renderer {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
 
-    // Canvases build their lists once a frame, whichever cameras show them.
+    // Canvases build their lists once a frame, whichever cameras show them. Empty lists stay:
+    // a stage on such a canvas still draws after it.
     std::vector<std::pair<Canvas*, const UiDrawList*>> canvases;
-    for (Canvas* canvas : Canvas::DrawnCanvases()) {
-      const UiDrawList& list = canvas->BuildDrawList();
-      if (!list.empty())
-        canvases.emplace_back(canvas, &list);
-    }
+    for (Canvas* canvas : Canvas::DrawnCanvases())
+      canvases.emplace_back(canvas, &canvas->BuildDrawList());
+    PrepareStages(size);
 
     const std::vector<Camera*> cameras = Camera::allCameras();
     for (Camera* camera : cameras) {
@@ -400,8 +408,10 @@ class GlRenderer final : public Renderer {
     // Overlays last, over the whole screen, in the order the canvases give.
     glViewport(0, 0, size.x, size.y);
     for (const auto& [canvas, list] : canvases) {
-      if (list->renderMode == RenderMode::ScreenSpaceOverlay)
+      if (list->renderMode == RenderMode::ScreenSpaceOverlay) {
         DrawUi(*list, list->overlayProjection, size, false);
+        DrawStages(*canvas, size, false);
+      }
     }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -455,6 +465,8 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
+  // ---- cameras and mesh passes -------------------------------------------------------------
+
   struct MeshDraw {
     const MeshRenderer* renderer;
     GpuMesh* gpu;
@@ -490,34 +502,109 @@ class GlRenderer final : public Renderer {
       glDisable(GL_SCISSOR_TEST);
     }
 
-    const glm::mat4 viewProj = camera.viewProjectionMatrix();
-    const glm::vec3 eye = camera.transform().position();
-    const Frustum frustum(viewProj);
+    MeshView view;
+    view.viewProj = camera.viewProjectionMatrix();
+    view.eye = camera.transform().position();
+    if (camera.transparencySortMode == TransparencySortMode::Orthographic)
+      view.sortAxis = camera.transform().forward();
+    view.lightDir = SunDirection();
+    view.fog = settings.fog;
+    DrawMeshes(view, RenderScene::Get().meshRenderers.Live(), [&](const MeshRenderer& mr) {
+      return Visible(camera, mr.gameObject()) && !Staged(mr);
+    });
+    const glm::mat4& viewProj = view.viewProj;
+    const glm::vec3& eye = view.eye;
 
-    // Per-camera uniforms for both mesh programs.
+    // Lines and particles: blended, depth-tested, both sides.
+    glDisable(GL_CULL_FACE);
+    glUseProgram(unlit_.id);
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(identity));
+    const glm::mat3 normalIdentity(1.0f);
+    glUniformMatrix3fv(unlit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalIdentity));
+    glUniform4f(unlit_.texST, 1.0f, 1.0f, 0.0f, 0.0f);
+    glUniform4f(unlit_.color, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (LineRenderer* line : RenderScene::Get().lines.Live()) {
+      if (!line->isActiveAndEnabled() || !Visible(camera, line->gameObject()) || Staged(*line))
+        continue;
+      batch_.Clear();
+      line->AppendQuads(eye, batch_);
+      DrawStream(batch_, line->texture ? *line->texture : *white_);
+    }
+    const glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
+    for (ParticleSystem* ps : RenderScene::Get().particles.Live()) {
+      if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 ||
+          !Visible(camera, ps->gameObject()) || Staged(*ps))
+        continue;
+      batch_.Clear();
+      ps->AppendQuads(camRot[0], camRot[1], batch_);
+      DrawStream(batch_, ps->texture ? *ps->texture : *ParticleSystem::DefaultTexture());
+    }
+
+    // The canvases this camera shows: world-space ones on its layers, then its own canvases.
+    for (const auto& [canvas, list] : canvases) {
+      if (list->renderMode == RenderMode::WorldSpace && Visible(camera, canvas->gameObject()))
+        DrawUi(*list, viewProj, size, true);
+    }
+    for (const auto& [canvas, list] : canvases) {
+      if (list->renderMode == RenderMode::ScreenSpaceCamera && list->camera.get() == &camera) {
+        DrawUi(*list, viewProj, size, true);
+        if (DrawStages(*canvas, size, true))
+          glViewport(vx, vy, vw, vh);
+      }
+    }
+    glDepthMask(GL_TRUE);
+  }
+
+  // What one mesh pass sees: its space, the projection from there and the light in it.
+  struct MeshView {
+    /// The pass's space to clip space.
+    glm::mat4 viewProj{1.0f};
+    /// World to the pass's space; none when the pass draws in world space.
+    std::optional<glm::mat4> fromWorld;
+    glm::vec3 eye{0.0f};
+    /// Transparent meshes ordered by depth along this axis; by distance from the eye without.
+    std::optional<glm::vec3> sortAxis;
+    glm::vec3 lightDir{0.0f, -1.0f, 0.0f};
+    bool fog = false;
+  };
+
+  static glm::vec3 SunDirection() {
     const Light* sun = Light::sun();
-    const glm::vec3 lightDir = sun ? sun->direction() : glm::vec3(0.0f, -1.0f, 0.0f);
+    return sun ? sun->direction() : glm::vec3(0.0f, -1.0f, 0.0f);
+  }
+
+  void SetMeshUniforms(const MeshView& view) {
+    const RenderSettings& settings = RenderSettings::Get();
+    const Light* sun = Light::sun();
     const glm::vec3 lightColor =
         sun ? glm::vec3(ToVec(sun->color)) * sun->intensity : glm::vec3(0.0f);
     for (const Program* p : {&lit_, &unlit_}) {
       glUseProgram(p->id);
-      glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform3fv(p->cameraPos, 1, glm::value_ptr(eye));
+      glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+      glUniform3fv(p->cameraPos, 1, glm::value_ptr(view.eye));
       glUniform3f(p->fog, settings.fogStartDistance, settings.fogEndDistance,
-                  settings.fog ? 1.0f : 0.0f);
+                  view.fog ? 1.0f : 0.0f);
       glUniform3f(p->fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
       glUniform1i(p->texture, 0);
       if (p == &lit_) {
-        glUniform3fv(p->lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(p->lightDir, 1, glm::value_ptr(view.lightDir));
         glUniform3fv(p->lightColor, 1, glm::value_ptr(lightColor));
         glUniform3f(p->ambient, settings.ambientLight.r, settings.ambientLight.g,
                     settings.ambientLight.b);
       }
     }
+  }
 
+  // The live mesh renderers among `renderers` that `accept` takes and the view's frustum holds,
+  // opaque ones first. Leaves the mesh programs set up for the view.
+  void DrawMeshes(const MeshView& view, const std::vector<MeshRenderer*>& renderers,
+                  const std::function<bool(const MeshRenderer&)>& accept) {
+    SetMeshUniforms(view);
+    const Frustum frustum(view.fromWorld ? view.viewProj * *view.fromWorld : view.viewProj);
     std::vector<MeshDraw> opaque, transparent;
-    for (MeshRenderer* mr : RenderScene::Get().meshRenderers.Live()) {
-      if (!mr->isActiveAndEnabled() || !mr->mesh || !Visible(camera, mr->gameObject()))
+    for (MeshRenderer* mr : renderers) {
+      if (!mr->isActiveAndEnabled() || !mr->mesh || (accept && !accept(*mr)))
         continue;
       if (!frustum.Sees(mr->worldBounds())) {
         ++stats_.culled;
@@ -526,11 +613,11 @@ class GlRenderer final : public Renderer {
       GpuMesh* gpu = Upload(*mr->mesh);
       if (gpu == nullptr || gpu->indexCount == 0)
         continue;
-      const glm::mat4 model = mr->transform().localToWorldMatrix();
-      const glm::vec3 offset = glm::vec3(model[3]) - eye;
-      const float distance = camera.transparencySortMode == TransparencySortMode::Orthographic
-                                 ? glm::dot(offset, camera.transform().forward())
-                                 : glm::length(offset);
+      glm::mat4 model = mr->transform().localToWorldMatrix();
+      if (view.fromWorld)
+        model = *view.fromWorld * model;
+      const glm::vec3 offset = glm::vec3(model[3]) - view.eye;
+      const float distance = view.sortAxis ? glm::dot(offset, *view.sortAxis) : glm::length(offset);
       (mr->material.transparent ? transparent : opaque).push_back({mr, gpu, model, distance});
     }
     // Opaque front to back (the depth test then skips hidden pixels), grouped by shader;
@@ -554,44 +641,74 @@ class GlRenderer final : public Renderer {
     glDepthMask(GL_FALSE);
     for (const MeshDraw& d : transparent)
       DrawMesh(d);
-
-    // Lines and particles: blended, depth-tested, both sides.
-    glDisable(GL_CULL_FACE);
-    glUseProgram(unlit_.id);
-    const glm::mat4 identity(1.0f);
-    glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(identity));
-    const glm::mat3 normalIdentity(1.0f);
-    glUniformMatrix3fv(unlit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalIdentity));
-    glUniform4f(unlit_.texST, 1.0f, 1.0f, 0.0f, 0.0f);
-    glUniform4f(unlit_.color, 1.0f, 1.0f, 1.0f, 1.0f);
-    for (LineRenderer* line : RenderScene::Get().lines.Live()) {
-      if (!line->isActiveAndEnabled() || !Visible(camera, line->gameObject()))
-        continue;
-      batch_.Clear();
-      line->AppendQuads(eye, batch_);
-      DrawStream(batch_, line->texture ? *line->texture : *white_);
-    }
-    const glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
-    for (ParticleSystem* ps : RenderScene::Get().particles.Live()) {
-      if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 ||
-          !Visible(camera, ps->gameObject()))
-        continue;
-      batch_.Clear();
-      ps->AppendQuads(camRot[0], camRot[1], batch_);
-      DrawStream(batch_, ps->texture ? *ps->texture : *ParticleSystem::DefaultTexture());
-    }
-
-    // The canvases this camera shows: world-space ones on its layers, then its own canvases.
-    for (const auto& [canvas, list] : canvases) {
-      if (list->renderMode == RenderMode::WorldSpace && Visible(camera, canvas->gameObject()))
-        DrawUi(*list, viewProj, size, true);
-    }
-    for (const auto& [canvas, list] : canvases) {
-      if (list->renderMode == RenderMode::ScreenSpaceCamera && list->camera.get() == &camera)
-        DrawUi(*list, viewProj, size, true);
-    }
-    glDepthMask(GL_TRUE);
   }
+
+  // ---- UI model stages ----------------------------------------------------------------------
+
+  struct StageDraw {
+    UiModelStage::View view;
+    std::vector<MeshRenderer*> meshes;
+  };
+
+  // This frame's stages and what the world passes leave out; nothing to do without stages.
+  void PrepareStages(glm::ivec2 size) {
+    staged_.clear();
+    stages_.clear();
+    RenderScene::Get().stages.ForEachLive([&](UiModelStage& stage) {
+      if (!stage.gameObject().activeInHierarchy())
+        return;  // nothing under it is active either
+      StageDraw draw;
+      stage.CollectModels(draw.meshes, staged_);
+      if (std::optional<UiModelStage::View> view = stage.CurrentView(size)) {
+        draw.view = *view;
+        stages_.push_back(std::move(draw));
+      }
+    });
+    std::sort(staged_.begin(), staged_.end(), std::less<>());
+  }
+
+  bool Staged(const Component& component) const {
+    return !staged_.empty() &&
+           std::binary_search(staged_.begin(), staged_.end(), &component, std::less<>());
+  }
+
+  // The models of the stages on `canvas`, each clipped to its rectangle over a depth buffer
+  // cleared there; true when any drew (the viewport is then the whole screen).
+  bool DrawStages(const Canvas& canvas, glm::ivec2 size, bool depthTestedAfter) {
+    bool drew = false;
+    for (const StageDraw& stage : stages_) {
+      if (stage.view.canvas != &canvas)
+        continue;
+      const Rect& r = stage.view.rect;
+      const GLint x = std::clamp(static_cast<GLint>(std::floor(r.x)), 0, size.x);
+      const GLint y = std::clamp(static_cast<GLint>(std::floor(r.y)), 0, size.y);
+      const GLint x1 = std::clamp(static_cast<GLint>(std::ceil(r.x + r.width)), x, size.x);
+      const GLint y1 = std::clamp(static_cast<GLint>(std::ceil(r.y + r.height)), y, size.y);
+      if (x1 <= x || y1 <= y)
+        continue;
+      drew = true;
+      glViewport(0, 0, size.x, size.y);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x, y, x1 - x, y1 - y);
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      MeshView view;
+      view.viewProj = stage.view.viewProjection;
+      view.fromWorld = stage.view.worldToStage;
+      view.eye = stage.view.eye;
+      view.lightDir = glm::normalize(glm::mat3(stage.view.worldToStage) * SunDirection());
+      DrawMeshes(view, stage.meshes, nullptr);
+      if (depthTestedAfter) {
+        // Later camera canvases test depth; the models' depths mean nothing to them.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
+    return drew;
+  }
+
+  // ---- draw calls ---------------------------------------------------------------------------
 
   static bool Visible(const Camera& camera, const GameObject& object) {
     const int layer = object.layer();
@@ -679,6 +796,8 @@ class GlRenderer final : public Renderer {
     }
     glDisable(GL_SCISSOR_TEST);
   }
+
+  // ---- uploads ------------------------------------------------------------------------------
 
   // The GPU copy of a slot, if it belongs to this renderer.
   template <class T>
@@ -788,6 +907,9 @@ class GlRenderer final : public Renderer {
   bool hasFrame_ = false;
   std::shared_ptr<Texture2D> white_;
   BillboardBatch batch_;
+  std::vector<StageDraw> stages_;
+  // Sorted: the meshes, lines and particle systems under stages.
+  std::vector<const Component*> staged_;
   RenderStats stats_;
 };
 

@@ -1,6 +1,7 @@
-// What the renderer draws: every enabled camera, mesh renderer, light, line and particle system
-// of the running engine, in the order they were enabled. Components add themselves when enabled
-// and leave when disabled, so a frame never searches the scene.
+// What the renderer draws: every enabled camera, mesh renderer, light, line, particle system and
+// UI model stage of the running engine, in the order they were enabled. Components add themselves
+// when enabled and leave when disabled (stages stay from waking to destruction), so a frame never
+// searches the scene.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@ class MeshRenderer;
 class Light;
 class LineRenderer;
 class ParticleSystem;
+class UiModelStage;
 
 template <class T>
 class EnabledList {
@@ -72,6 +74,7 @@ struct RenderScene {
   EnabledList<Light> lights;
   EnabledList<LineRenderer> lines;
   EnabledList<ParticleSystem> particles;
+  EnabledList<UiModelStage> stages;
 
   static RenderScene& Get() { return EngineState<RenderScene>(); }
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiModelStage.h"
 
 namespace Platform {
 
@@ -59,6 +60,7 @@ void RegisterUiCoreComponents() {
   ComponentRegistry::Register<Image>("Image");
   ComponentRegistry::Register<RawImage>("RawImage");
   ComponentRegistry::Register<Text>("Text");
+  ComponentRegistry::Register<UiModelStage>("UiModelStage");
   RegisterAnimatableProperties();
 }
 

@@ -1,10 +1,10 @@
-// Registers the canvas, scaler, group and graphic components for prefabs.
+// Registers the canvas, scaler, group, graphic and model stage components for prefabs.
 #pragma once
 
 namespace Platform {
 
-/// Canvas, CanvasScaler, CanvasGroup, RectMask2D, Image, RawImage, Text, and their animatable
-/// properties (colours, fill amount, group alpha).
+/// Canvas, CanvasScaler, CanvasGroup, RectMask2D, Image, RawImage, Text, UiModelStage, and their
+/// animatable properties (colours, fill amount, group alpha).
 void RegisterUiCoreComponents();
 
 }  // namespace Platform

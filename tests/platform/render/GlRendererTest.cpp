@@ -3,6 +3,7 @@
 // reason; they are not skipped.
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiModelStage.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
 
@@ -93,6 +96,66 @@ class GlRendererTest : public KelTest::SceneFixture {
 
   std::unique_ptr<Platform::Window> window_;
   std::unique_ptr<Platform::Renderer> renderer_;
+};
+
+// An 80 × 80 stage at the centre of the 160 × 240 screen (x 40..120, y 80..160) holding a lit
+// red box; its front face is lit to 0.7 of full red, as in the first test.
+class GlStageTest : public GlRendererTest {
+ protected:
+  static constexpr glm::u8vec4 kLitRed{178, 0, 0, 255};
+
+  void SetUp() override {
+    GlRendererTest::SetUp();
+    auto& sun = GameObject::Create("Sun").AddComponent<Platform::Light>();
+    sun.color = {1, 1, 1, 1};
+    sun.transform().setLocalEulerAngles({0, 60, 0});
+    Platform::RenderSettings::Get().ambientLight = {0.2f, 0.2f, 0.2f, 1};
+  }
+
+  Platform::Canvas& MakeCanvas(int sortingOrder = 0) {
+    GameObject& o = GameObject::CreateUI("Canvas");
+    Platform::Canvas& canvas = o.AddComponent<Platform::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    return canvas;
+  }
+
+  /// A coloured image on `canvas` from `min` to `max` in pixels.
+  static void Paint(Platform::Canvas& canvas, glm::vec2 min, glm::vec2 max, Color colour) {
+    GameObject& o = GameObject::CreateUI("Image", &canvas.transform());
+    auto* rt = o.rectTransform();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->sizeDelta = max - min;
+    rt->setAnchoredPosition(min);
+    o.AddComponent<Platform::Image>().color = colour;
+  }
+
+  /// The box's size sets how much of the stage it fills: 2 covers its middle, 8 all of it.
+  MeshRenderer& StageWithBox(Platform::Canvas& canvas, float boxSize) {
+    GameObject& o = GameObject::CreateUI("Stage", &canvas.transform());
+    o.rectTransform()->sizeDelta = {80, 80};
+    stage_ = &o.AddComponent<Platform::UiModelStage>();
+    GameObject& box = GameObject::Create("Box", &o.transform());
+    box.transform().localScale = glm::vec3(boxSize);
+    return box.AddComponent<MeshRenderer>(Mesh::Procedural("box"), Material::Lit({1, 0, 0, 1}));
+  }
+
+  Platform::UiModelStage* stage_ = nullptr;
+};
+
+class GlStageModeTest : public GlStageTest,
+                        public ::testing::WithParamInterface<Platform::RenderMode> {
+ protected:
+  /// A canvas in the mode under test; a camera canvas faces `camera` at `planeDistance`.
+  Platform::Canvas& ModeCanvas(Camera& camera, float planeDistance, int sortingOrder = 0) {
+    Platform::Canvas& canvas = MakeCanvas(sortingOrder);
+    if (GetParam() == Platform::RenderMode::ScreenSpaceCamera) {
+      canvas.renderMode = GetParam();
+      canvas.worldCamera = &camera;
+      canvas.planeDistance = planeDistance;
+    }
+    return canvas;
+  }
 };
 
 void ExpectColor(glm::u8vec4 got, glm::u8vec4 want, int tolerance, const std::string& what) {
@@ -322,6 +385,93 @@ TEST_F(GlRendererTest, ScreenshotsAreTheFrameTopRowFirstAndTheSameEveryTime) {
   EXPECT_TRUE(null.ReadPixels().empty());
   EXPECT_FALSE(null.SaveScreenshot(dir.path() / "null.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "null.png"));
+}
+
+TEST_P(GlStageModeTest, AStageDrawsItsModelLitInsideItsRectangleAndTheWorldLeavesItOut) {
+  // The world camera looks past the stage: a box it drew would show left of the screen's centre.
+  Camera& camera = MakeCamera();
+  camera.transform().localPosition = {83, 120, -10};
+  MeshRenderer& box = StageWithBox(ModeCanvas(camera, 5), 2);
+
+  Platform::PixelBuffer frame = Frame();
+  ExpectColor(frame.At(80, 120), kLitRed, 2, "box in the middle of the stage");
+  ExpectColor(frame.At(44, 84), kBackgroundBytes, 0, "stage corner, beside the box");
+  ExpectColor(frame.At(80, 200), kBackgroundBytes, 0, "above the stage");
+  if (GetParam() == Platform::RenderMode::ScreenSpaceOverlay) {
+    const glm::vec3 stray = camera.WorldToScreenPoint(box.transform().position());
+    ASSERT_LT(stray.x, 38.0f) << "the world's view of the box lies outside the stage";
+    ExpectColor(At(frame, camera, box.transform().position()), kBackgroundBytes, 0,
+                "where the world camera would draw it");
+  }
+
+  // Too big for the stage: cut at its edges.
+  box.transform().localScale = glm::vec3(8);
+  frame = Frame();
+  ExpectColor(frame.At(41, 81), kLitRed, 2, "just inside the bottom-left corner");
+  ExpectColor(frame.At(118, 158), kLitRed, 2, "just inside the top-right corner");
+  for (const glm::ivec2 p :
+       {glm::ivec2(38, 120), glm::ivec2(122, 120), glm::ivec2(80, 78), glm::ivec2(80, 162)})
+    ExpectColor(frame.At(p.x, p.y), kBackgroundBytes, 0, "just outside the stage");
+}
+
+TEST_P(GlStageModeTest, ModelsDrawOverTheirOwnCanvasAndTheWorldButUnderLaterCanvases) {
+  // A world quad right in front of the camera over the right half of the screen: its depth
+  // must not hide the model (the stage clears depth), yet the canvas image covers its colour.
+  Camera& camera = MakeCamera();
+  Place(Mesh::Procedural("quad"), Material::Unlit({1, 1, 0, 1}), {0.5f, 0, -9});
+  // Made first, drawn last: the popup's left half covers the stage. On a camera it lies
+  // behind the stage's canvas, so only the order of drawing puts it on top.
+  Platform::Canvas& popup = ModeCanvas(camera, 5, 1);
+  Paint(popup, {0, 0}, {80, 240}, {0, 1, 0, 1});
+  Platform::Canvas& screen = ModeCanvas(camera, 0.5f);
+  Paint(screen, {0, 0}, {160, 240}, {0, 0, 1, 1});
+  StageWithBox(screen, 8);
+
+  const Platform::PixelBuffer frame = Frame();
+  ExpectColor(frame.At(100, 120), kLitRed, 2, "model over its canvas's image and the world");
+  ExpectColor(frame.At(60, 120), {0, 255, 0, 255}, 0, "later canvas over the model");
+  ExpectColor(frame.At(140, 20), {0, 0, 255, 255}, 0, "own canvas outside the stage");
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, GlStageModeTest,
+                         ::testing::Values(Platform::RenderMode::ScreenSpaceOverlay,
+                                           Platform::RenderMode::ScreenSpaceCamera),
+                         [](const ::testing::TestParamInfo<Platform::RenderMode>& info) {
+                           return info.param == Platform::RenderMode::ScreenSpaceOverlay
+                                      ? std::string("Overlay")
+                                      : std::string("Camera");
+                         });
+
+TEST_F(GlStageTest, AnInactiveDisabledOrFlatStageDrawsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(bool off)> turn;
+  };
+  MakeCamera().transform().localPosition = {83, 120, -10};
+  Platform::Canvas& canvas = MakeCanvas();
+  StageWithBox(canvas, 8);
+  Platform::UiModelStage& stage = *stage_;
+  const Case cases[] = {
+      {"stage inactive", [&](bool off) { stage.gameObject().SetActive(!off); }},
+      {"stage disabled", [&](bool off) { stage.setEnabled(!off); }},
+      {"scaled to 0", [&](bool off) { stage.transform().localScale = glm::vec3(off ? 0 : 1); }},
+      {"canvas inactive", [&](bool off) { canvas.gameObject().SetActive(!off); }},
+      {"group at alpha 0",
+       [&](bool off) {
+         if (off)
+           canvas.gameObject().AddComponent<Platform::CanvasGroup>().alpha = 0;
+         else
+           Platform::DestroyImmediate(canvas.gameObject().GetComponent<Platform::CanvasGroup>());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectColor(Frame().At(80, 120), kLitRed, 2, "before");
+    c.turn(true);
+    ExpectColor(Frame().At(80, 120), kBackgroundBytes, 0, "while off");
+    c.turn(false);
+  }
+  ExpectColor(Frame().At(80, 120), kLitRed, 2, "back on");
 }
 
 }  // namespace
