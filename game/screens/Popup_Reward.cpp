@@ -57,7 +57,7 @@ void SubscribeClick(const Platform::Ref<Platform::Button>& button, std::function
     button->onClick.Subscribe(std::move(onClick));
 }
 
-/// A showcase copy stands still: no hop, and no effects, which would draw in the world.
+/// A showcase copy stands still, facing the viewer, with its flight effects off.
 void Freeze(Platform::GameObject& model) {
   for (Platform::ParticleSystem* effect :
        model.GetComponentsInChildren<Platform::ParticleSystem>(true))
