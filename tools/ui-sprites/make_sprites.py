@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the UI's base sprites (rounded panels, circles, the ball, gem, coin, key and star icons,
-gradients, the menu's gear, pause, lock, play and check marks, the settings' switch) as PNGs.
+gradients, the menu's gear, pause, lock, play and check marks, the settings' switch, the close
+cross and the segments' flag) and the reward chest's (its wooden body and lid, light rays, a soft
+glow and a sparkle) as PNGs.
 
-The sprites are white or neutral where the UI tints them, so one sprite serves every colour.
+The sprites are white or neutral where the UI tints them, so one sprite serves every colour; the
+chest is drawn in its own colours.
 Run from the repository root: tools/ui-sprites/make_sprites.py; it rewrites resources/Sprites/UI.
 """
 import json
@@ -344,6 +347,247 @@ def switch(name, on, width=192, height=96):
     write_meta(name)
 
 
+# ---------------------------------------------------------------------------------------------
+# The reward chest: a wooden body and a separate lid (the lid flies off when the chest opens),
+# gold bands and a dark outline; the glow, the rays and the sparkle of its opening.
+
+OUTLINE = (62, 30, 14)
+WOOD_LIGHT = (204, 128, 62)
+WOOD = (170, 96, 42)
+WOOD_DARK = (122, 64, 28)
+SEAM = (98, 48, 20)
+GOLD = (255, 200, 60)
+GOLD_LIGHT = (255, 240, 150)
+GOLD_DARK = (206, 128, 26)
+INSIDE = (58, 28, 14)
+
+
+def over(dst, colour, alpha):
+    """`colour` at `alpha` laid over the pixel `dst` (r, g, b, a; not premultiplied); a colour
+    of four numbers brings its own opacity, from 0 to 1."""
+    if len(colour) == 4:
+        alpha *= colour[3]
+    if alpha <= 0.0:
+        return dst
+    r, g, b, a = dst
+    out_a = alpha + a * (1.0 - alpha)
+    if out_a <= 0.0:
+        return dst
+    mix = [(colour[i] * alpha + (r, g, b)[i] * a * (1.0 - alpha)) / out_a for i in range(3)]
+    return (mix[0], mix[1], mix[2], out_a)
+
+
+def painted(name, width, height, layers):
+    """Paints `layers` (signed distance, colour at a point) in order, each anti-aliased over the
+    ones before."""
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            x, y = px + 0.5, py + 0.5
+            p = (0.0, 0.0, 0.0, 0.0)
+            for dist, colour in layers:
+                a = coverage(dist(x, y))
+                if a > 0.0:
+                    p = over(p, colour(x, y) if callable(colour) else colour, a)
+            row.append((p[0], p[1], p[2], p[3] * 255))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), width, height, rows)
+    write_meta(name)
+
+
+def box(x0, y0, x1, y1, r):
+    """Signed distance to a rounded rectangle given by its corners."""
+    return lambda x, y: rounded_rect_distance(x - x0, y - y0, x1 - x0, y1 - y0, r)
+
+
+def inset(dist, by):
+    return lambda x, y: dist(x, y) + by
+
+
+def both(a, b):
+    return lambda x, y: max(a(x, y), b(x, y))
+
+
+def shade(colour, f):
+    return tuple(min(255.0, c * f) for c in colour)
+
+
+def wood(top, bottom, seams):
+    """Planks across the chest: lighter up, a soft grain, a dark line at each seam."""
+    def colour(x, y):
+        t = (y - top) / max(1.0, bottom - top)
+        grain = 0.05 * math.sin(x * 0.06 + math.sin(y * 0.17) * 2.0) + 0.015 * math.sin(x * 0.23)
+        c = shade(WOOD_LIGHT if t < 0.5 else WOOD, 1.0 + grain - 0.12 * abs(t - 0.5))
+        for s in seams:
+            if abs(y - s) < 2.5:
+                return SEAM
+        return c
+    return colour
+
+
+def gold(top, bottom):
+    """Gold lit from above: a bright line along the top, darker to the bottom."""
+    def colour(x, y):
+        t = (y - top) / max(1.0, bottom - top)
+        if t < 0.22:
+            return GOLD_LIGHT
+        return GOLD if t < 0.7 else GOLD_DARK
+    return colour
+
+
+def banded(shape, clip, edge=4.0):
+    """A gold piece with its own dark edge, cut to `clip` (inside the chest's outline)."""
+    def layers(top, bottom):
+        return [(both(shape, clip), OUTLINE),
+                (both(inset(shape, edge), clip), gold(top, bottom))]
+    return layers
+
+
+def rivet(cx, cy, r=7.0):
+    return [(lambda x, y: math.hypot(x - cx, y - cy) - r, GOLD_DARK),
+            (lambda x, y: math.hypot(x - cx + 1.5, y - cy + 1.5) - r * 0.5, GOLD_LIGHT)]
+
+
+def chest_body(name, w=420, h=270):
+    """The chest's front and its open top: the inside shows above the front rim."""
+    line = 6.0
+    rim_top = 58.0
+    front = box(0, rim_top, w, h, 26)
+    back = box(14, 0, w - 14, rim_top + 30, 26)
+    inner = inset(front, line)
+    layers = [(back, OUTLINE), (inset(back, line), shade(WOOD_DARK, 0.95)),
+              (box(32, 14, w - 32, rim_top + 30, 18),
+               lambda x, y: shade(INSIDE, 1.0 + 0.9 * max(0.0, 1.0 - y / (rim_top + 10)))),
+              (front, OUTLINE),
+              (inner, wood(rim_top, h, (rim_top + 95, rim_top + 150)))]
+    for part, top, bottom in (
+            (box(-10, rim_top, w + 10, rim_top + 34, 8), rim_top, rim_top + 34),
+            (box(-10, h - 40, w + 10, h + 10, 8), h - 40, h),
+            (box(58, rim_top, 104, h, 6), rim_top, h),
+            (box(w - 104, rim_top, w - 58, h, 6), rim_top, h)):
+        layers += banded(part, inner)(top, bottom)
+    for sx in (81, w - 81):
+        for sy in (rim_top + 62, rim_top + 122, rim_top + 178):
+            layers += rivet(sx, sy)
+    # The lock plate with its keyhole, under the lid's hasp.
+    cx = w / 2.0
+    plate = box(cx - 44, rim_top + 22, cx + 44, rim_top + 122, 18)
+    layers += [(plate, OUTLINE), (inset(plate, 5), gold(rim_top + 22, rim_top + 122)),
+               (lambda x, y: min(math.hypot(x - cx, y - (rim_top + 66)) - 12,
+                                 segment_distance(x, y, cx, rim_top + 66, cx, rim_top + 98) - 6),
+                INSIDE)]
+    painted(name, w, h, layers)
+
+
+def chest_lid(name, w=440, h=220):
+    """A rounded lid: its gold rim, straps over the dome and the hasp that hangs over the lock."""
+    line = 6.0
+    base = 118.0
+    bottom = 196.0
+    cx = w / 2.0
+
+    def dome(x, y):
+        if y < base:
+            # A flattened half ellipse over the straight lower part; its distance to first order.
+            rx, ry = w / 2.0, base - 6
+            dx, dy = (x - cx) / rx, (y - base) / ry
+            k = math.hypot(dx, dy)
+            grad = math.hypot(dx / rx, dy / ry) / max(k, 1e-6)
+            return (k - 1.0) / max(grad, 1e-6)
+        return rounded_rect_distance(x, y - base + 40, w, bottom - base + 40, 16)
+
+    inner = inset(dome, line)
+    layers = [(dome, OUTLINE), (inner, wood(6, bottom, (62, 104)))]
+    # Light along the dome's upper left.
+    layers.append((both(inner, lambda x, y: math.hypot((x - w * 0.34) / 2.8, y - 34) - 16),
+                   (255, 214, 150, 0.35)))
+    for part, top, bot in ((box(-10, bottom - 36, w + 10, bottom + 10, 8), bottom - 36, bottom),
+                           (box(68, -10, 114, bottom, 6), 0, bottom),
+                           (box(w - 114, -10, w - 68, bottom, 6), 0, bottom)):
+        layers += banded(part, inner)(top, bot)
+    for sx in (91, w - 91):
+        for sy in (58, 112):
+            layers += rivet(sx, sy)
+    hasp = box(cx - 30, bottom - 58, cx + 30, h - 4, 14)
+    layers += [(hasp, OUTLINE), (inset(hasp, 5), gold(bottom - 58, h - 4)),
+               (box(cx - 10, h - 46, cx + 10, h - 18, 8), INSIDE)]
+    painted(name, w, h, layers)
+
+
+def rays(name, size, count=12):
+    """Light rays from the centre, fading outwards; white, for tinting."""
+    c = size / 2.0
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            dx, dy = px + 0.5 - c, py + 0.5 - c
+            r = math.hypot(dx, dy) / c
+            ang = math.atan2(dy, dx) * count / (2 * math.pi)
+            # Distance across the nearest ray's centre line, in pixels: rays widen outwards.
+            off = abs(ang - math.floor(ang) - 0.5) * 2.0  # 0 in a ray's middle, 1 between rays
+            across = (off - 0.45) * r * c * math.pi / count
+            a = coverage(across) * max(0.0, 1.0 - r) ** 1.3
+            a = max(a, 0.55 * max(0.0, 1.0 - r * 2.2) ** 2)
+            row.append((255, 255, 255, a * 255))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def glow(name, size):
+    """A soft round glow, white, for tinting."""
+    c = size / 2.0
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            r = math.hypot(px + 0.5 - c, py + 0.5 - c) / c
+            a = math.exp(-r * r * 4.5) * max(0.0, 1.0 - r) ** 0.5
+            row.append((255, 255, 255, a * 255))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def sparkle(name, size):
+    """A four-pointed twinkle with a soft halo."""
+    c = size / 2.0
+
+    def alpha(x, y):
+        dx, dy = abs(x - c) / c, abs(y - c) / c
+        # A star from two thin diamonds' union, pinched towards its points.
+        star = math.sqrt(dx) + math.sqrt(dy) - 0.62
+        a = coverage(star * c * 0.5)
+        halo = 0.45 * max(0.0, 1.0 - math.hypot(dx, dy) * 2.2) ** 2
+        return max(a, halo)
+
+    rows = [[(255, 255, 255, alpha(px + 0.5, py + 0.5) * 255) for px in range(size)]
+            for py in range(size)]
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def close(name, size):
+    """A thick X."""
+    w = size * 0.1
+    a, b = size * 0.24, size * 0.76
+    mask(name, size, lambda x, y: min(segment_distance(x, y, a, a, b, b),
+                                      segment_distance(x, y, a, b, b, a)) - w)
+
+
+def flag(name, size):
+    """A pennant on a pole: the track's segments passed."""
+    pts = [(size * 0.3, size * 0.12), (size * 0.84, size * 0.3), (size * 0.3, size * 0.5)]
+
+    def distance(x, y):
+        pole = segment_distance(x, y, size * 0.26, size * 0.12, size * 0.26, size * 0.9)
+        return min(pole - size * 0.05, polygon_distance(x, y, pts) - size * 0.02)
+
+    mask(name, size, distance)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rounded("panel_rounded", 96, 36)
@@ -353,7 +597,7 @@ def main():
     circle("ring", 128, ring=14)
     ball("ball_icon", 192)
     gradient("sky_gradient", (84, 160, 255), (140, 90, 230))
-    gem("gem_icon", 128)
+    gem("gem_icon", 256)
     coin("coin_icon", 128)
     key("key_icon", 128)
     star("star_icon", 96)
@@ -364,6 +608,13 @@ def main():
     check("check_icon", 96)
     switch("switch_on", True)
     switch("switch_off", False)
+    close("close_icon", 96)
+    flag("flag_icon", 96)
+    chest_body("chest_body")
+    chest_lid("chest_lid")
+    rays("rays", 512)
+    glow("glow", 256)
+    sparkle("sparkle", 96)
 
 
 if __name__ == "__main__":
