@@ -117,6 +117,9 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
   // seconds later; a person waits for both.
   if (dynamic_cast<State_Win*>(screen) || dynamic_cast<State_Lose*>(screen))
     lookUntil_ += kLevelEndWait;
+  // The menu's buttons slide in first: a tap during that may land on another one.
+  if (dynamic_cast<State_Main*>(screen))
+    lookUntil_ += kMenuShowWait;
   if (screen == nullptr)
     return;
   if (dynamic_cast<State_Playing*>(screen)) {

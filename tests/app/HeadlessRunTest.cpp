@@ -13,6 +13,7 @@
 #include "ScratchFolder.h"
 #include "framework/FrameworkModule.h"
 #include "game/profile/Profile.h"
+#include "platform/resources/ResourceIndex.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/serialize/Json.h"
 #include "services/profile/Profile.h"
@@ -36,6 +37,16 @@ RunResult RunKel(const std::string& args, const std::filesystem::path& scratch) 
   text << in.rdbuf();
   run.output = text.str();
   return run;
+}
+
+/// The rest of every line that holds `marker`, after it.
+std::vector<std::string> After(const std::string& text, const std::string& marker) {
+  std::vector<std::string> found;
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    const size_t from = at + marker.size();
+    found.push_back(text.substr(from, text.find('\n', from) - from));
+  }
+  return found;
 }
 
 size_t Count(const std::string& text, const std::string& needle) {
@@ -139,7 +150,10 @@ TEST(HeadlessRun, TheScriptedPlayerWatchesDrawnAdsToTheEndAndClosesThem) {
 class SavedProfile : public KelTest::SceneFixture {
  protected:
   void Load(const std::filesystem::path& dataDir) {
+    // The game's own settings name and encipher the file.
+    ASSERT_TRUE(Platform::WriteResourceIndex(KEL_RESOURCES, catalogue_.path()));
     Platform::EngineOptions options = DefaultOptions();
+    options.resourceRoots = {catalogue_.path(), KEL_RESOURCES};
     options.dataDir = dataDir;
     Restart(options);
     Corvix::RegisterModule();
@@ -147,29 +161,36 @@ class SavedProfile : public KelTest::SceneFixture {
     Platform::RunTask(Infrastructure::Profile::Load());
     Step(1);
   }
+
+ private:
+  KelTest::ScratchFolder catalogue_;
 };
 
 TEST_F(SavedProfile, ScriptedChestsOpenAndTheirItemsAreOwnedAndUsed) {
   // From level 3 every third level ends a block: its chest opens on the menu.
   KelTest::ScratchFolder data;
-  const RunResult r =
-      RunKel("--headless --seed 2 --level 3 --autoplay 4 --autoplay-ads --data-dir '" +
-                 data.path().string() + "'",
-             data.path());
+  const RunResult r = RunKel(
+      "--headless --seed 2 --level 3 --autoplay 4 --autoplay-ads "
+      "--data-dir '" +
+          data.path().string() + "'",
+      data.path());
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Count(r.output, "[E]"), 0u) << r.output;
-  const size_t chests = Count(r.output, "[Reward] chest opened");
-  ASSERT_GE(chests, 1u) << r.output;
+  const std::vector<std::string> won = After(r.output, "[Reward] chest opened: ");
+  const std::vector<std::string> used = After(r.output, "[Reward] using ");
+  ASSERT_FALSE(won.empty()) << r.output;
+  EXPECT_EQ(used, won) << "every item won was put to use";
 
   Load(data.path());
-  const Kel::Model::ProfileModel* saved = Kel::Profile::Data();
-  ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(saved->items.size(), chests) << r.output;
-  // The last item used is the one raced with.
-  const auto won = r.output.rfind("[Reward] using ");
-  ASSERT_NE(won, std::string::npos) << r.output;
-  const std::string sku = r.output.substr(won + 15, r.output.find('\n', won) - won - 15);
-  EXPECT_TRUE(Kel::Profile::Items::Exist(sku)) << sku;
+  for (const std::string& sku : won)
+    EXPECT_TRUE(Kel::Profile::Items::Exist(sku)) << sku;
+  // The last one used is the one the player races with.
+  const std::string& last = used.back();
+  const int value = std::stoi(last.substr(last.find_first_of("0123456789")));
+  const int selected = last.starts_with("Ball")        ? Kel::Profile::BallId()
+                       : last.starts_with("Character") ? Kel::Profile::CharacterId()
+                                                       : Kel::Profile::TrampolineId();
+  EXPECT_EQ(selected, value) << last;
 }
 
 TEST_F(SavedProfile, ScriptedChallengesAreEnteredFromTheMenuAndTheirProgressIsKept) {
@@ -181,9 +202,13 @@ TEST_F(SavedProfile, ScriptedChallengesAreEnteredFromTheMenuAndTheirProgressIsKe
       data.path());
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Count(r.output, "[E]"), 0u) << r.output;
-  EXPECT_NE(r.output.find("Challenge 1: "), std::string::npos) << r.output;
+  const std::vector<std::string> played = After(r.output, "[AutoPlay] Challenge ");
+  ASSERT_EQ(played.size(), 2u) << r.output;
+  EXPECT_TRUE(played[0].starts_with("1: ")) << played[0];
   EXPECT_NE(r.output.find("Autoplay: 2 challenges, "), std::string::npos) << r.output;
-  const int won = static_cast<int>(Count(r.output, ": won in"));
+  int won = 0;
+  for (const std::string& line : played)
+    won += line.find(": won in") != std::string::npos ? 1 : 0;
   Load(data.path());
   EXPECT_EQ(Kel::Profile::Challenge(), won) << r.output;
 }

@@ -94,6 +94,11 @@ TEST_F(ChallengeScreensTest, AfterAFailedAdTheChallengeIsSoldForATenthOfItsRewar
   fake->adAnswer = kAdRefused;
   Tap(popup.challenges[0]->gameObject());
   StepSeconds(0.5);
+  // The ad layer says why nothing was paid.
+  if (dynamic_cast<Corvix::Popup_Confirm*>(GameManager::CurrentPopup()) != nullptr) {
+    PressBack();
+    StepSeconds(1.0);
+  }
   ASSERT_EQ(GameManager::CurrentPopup(), &popup) << "no ad watched, no challenge";
   EXPECT_EQ(popup.challengesPayGem[0]->text, std::to_string(price));
   EXPECT_TRUE(popup.challengesPayGem[0]->gameObject().activeInHierarchy());

@@ -20,6 +20,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Text.h"
+#include "services/analytics/Analytics.h"
 #include "services/profile/Profile.h"
 
 namespace {
@@ -169,7 +170,9 @@ TEST_F(RewardPopupTest, AGemRewardIsNeverSoldAndItsAdClaimPaysAndClosesByItself)
   StepSeconds(Popup_Reward::kGemCloseDelay + 1.0f);
   EXPECT_EQ(Open(), nullptr);
   EXPECT_EQ(restarts, 1);
-  EXPECT_TRUE(Contains(fake->Events("earn_virtual_currency"), "daily_0"));
+  Infrastructure::Analytics::Resources::Flush();
+  const auto earned = fake->Events("earn_virtual_currency");
+  EXPECT_TRUE(Contains(earned, "daily_0")) << (earned.empty() ? "none" : earned.back());
 }
 
 TEST_F(RewardPopupTest, AFreeClaimPaysOnceHoweverOftenItIsPressed) {
@@ -211,7 +214,7 @@ TEST_F(RewardPopupTest, AFinishedBlockOpensTheChestOnTheMenuOnce) {
   Profile::SetCampaignRewardCollected(false);
   State_Main* menu = GameManager::OpenState<State_Main>(true);
   ASSERT_NE(menu, nullptr);
-  StepSeconds(2.0);
+  StepSeconds(3.0);
   Popup_Reward* popup = Open();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->reward().value, 5);
