@@ -75,7 +75,7 @@ void AutoPlayer::Update() {
   if (Corvix::GameState* popup = Corvix::GameManager::CurrentPopup()) {
     if (popup != popup_) {
       popup_ = popup;
-      popupLookUntil_ = now + Look();
+      popupLookUntil_ = now + kShowWait + Look();
       popupTaps_ = 0;
     }
     OnPopup(*popup, now);
@@ -119,7 +119,7 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
     lookUntil_ += kLevelEndWait;
   // The menu's buttons slide in first: a tap during that may land on another one.
   if (dynamic_cast<State_Main*>(screen))
-    lookUntil_ += kMenuShowWait;
+    lookUntil_ += kShowWait;
   if (screen == nullptr)
     return;
   if (dynamic_cast<State_Playing*>(screen)) {

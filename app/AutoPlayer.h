@@ -35,7 +35,8 @@ class AutoPlayer : public Platform::Component {
   /// A tap that changed nothing is tried again after this, as a person would.
   static constexpr float kRetry = 2.0f;
   static constexpr float kLevelEndWait = 4.5f;
-  static constexpr float kMenuShowWait = 1.5f;
+  /// The menu and popups animate in before a person reads them.
+  static constexpr float kShowWait = 1.5f;
   /// A level or a screen taking longer than this is given up (a headless guard).
   static constexpr float kLevelGiveUp = 900.0f;
   static constexpr float kScreenGiveUp = 120.0f;

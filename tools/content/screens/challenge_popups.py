@@ -14,7 +14,7 @@ CHALLENGES = os.path.join("resources", "Game", "Challenges")
 COUNT = 10
 CARD = (430, 220)
 COLUMNS = (-228, 228)
-ROW_PITCH = 262  # the gap between rows leaves room for the price badge on a card's lower edge
+ROW_PITCH = 250  # the gap between rows leaves room for the price badge on a card's lower edge
 ROW_COLOURS = [BLUE, PURPLE, PINK, ORANGE, GREEN]
 GRID = "Panel/Grid"
 
@@ -114,7 +114,7 @@ def popup_challenge():
     grid_height = ROW_PITCH * (rows - 1) + CARD[1]
     root["children"] = [
         gem_counter(),
-        panel("Panel", at(CENTRE, (980, 1560), (0, -60)), [
+        panel("Panel", at(CENTRE, (980, 1500), (0, -10)), [
             node("Title", at(TOP, (760, 130), (0, -100)), [text("CHALLENGES", 96, TITLE, 4, 56)]),
             # The cards and the highlight share one parent and are placed by hand: the code moves
             # the highlight to a card's anchored position.

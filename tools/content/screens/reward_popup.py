@@ -34,10 +34,10 @@ ITEM_START = (0, 20)  # inside the chest, from the chest's centre
 # chest's centre).
 ITEMS = {0: ("Ball", 1.8, 330), 1: ("Character", 1.25, 150), 2: ("Trampoline", 1.45, 200)}
 
-PANEL_Y = 180
+PANEL_Y = 230
 PANEL_RECT = at(CENTRE, (920, 1040), (0, PANEL_Y))
 CHEST_Y = -270  # on the panel, from its centre
-BUTTONS_Y, BUTTONS_HEIGHT = -562, 364
+BUTTONS_Y, BUTTONS_HEIGHT = -520, 364
 BUTTONS_RECT = at(CENTRE, (700, BUTTONS_HEIGHT), (0, BUTTONS_Y))
 BUTTON_SIZE = (680, 170)
 
@@ -146,7 +146,7 @@ def popup_reward():
                                       delay=0.2)),
             container("Buy", buy_button())]),
         # A plain caption on the backdrop, as on the win screen.
-        node("LoseIt", at(CENTRE, (520, 110), (0, -830)),
+        node("LoseIt", at(CENTRE, (520, 110), (0, -780)),
              [image(WHITE, 0.0, raycast=True), {"component": "Button"}, show_hide(FADE, FADE, 0.6)],
              [label("NO, THANKS", 50, fit_min=30, lift=0)], active=False),
     ]
