@@ -13,7 +13,10 @@ Popup_Challenge_Prelose* Popup_Challenge_Prelose::Setup(std::function<void(bool)
   const Infrastructure::Ad::Place& place = Kel::Ad::Places::challengeLosing();
   const Platform::Ref<Popup_Challenge_Prelose> self(this);
   if (adButton) {
-    adButton->Setup("x" + std::to_string(place.reward), place, [self] {
+    // Built in two steps: GCC 12 at -O3 warns wrongly on "x" + a temporary string.
+    std::string label = "x";
+    label += std::to_string(place.reward);
+    adButton->Setup(label, place, [self] {
       if (self)
         self->Close(true);
     });
