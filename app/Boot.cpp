@@ -10,6 +10,7 @@
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/GameModule.h"
+#include "game/config/Languages.h"
 #include "game/profile/Profile.h"
 #include "game/screens/State_Main.h"
 #include "platform/device/Application.h"
@@ -93,6 +94,9 @@ Session::Session(Key, const BootOptions& options) : options_(options) {
   if (options_.firstScene.empty())
     return;
   engine_->Boot(options_.firstScene);
+  // As the settings would: remembered, and every text already up redrawn.
+  if (options_.run.language)
+    Kel::Languages::Choose(*options_.run.language);
   // After the Game component's own handler, which has opened the main menu; the menu starts on
   // the next frame and reads the level then. The subscription ends with the engine.
   Infrastructure::Loader::OnLoadCompleted().Subscribe([this] { OnLoadCompleted(); });

@@ -29,6 +29,7 @@ std::string Usage() {
          "  --size WxH          window size (default 540x960, portrait)\n"
          "  --screenshot FILE   save a PNG of the last frame before exit\n"
          "  --level N           go on with the campaign from level N (saved as the progress)\n"
+         "  --language N        play in language N (0 English, 1 Persian), remembered\n"
          "  --autoplay N        a scripted player plays N levels through the menus, prints a\n"
          "                      line per level and a summary, then the run ends\n"
          "  --autoplay-ads      with --autoplay: the scripted player watches the offered ads\n"
@@ -148,6 +149,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
       }
       o.level = level;
+    } else if (arg == "--language") {
+      if (!value(text))
+        return result;
+      int language = 0;
+      if (!ParseNumber(text, language) || language < 0) {
+        result.error = "--language needs a language number from 0, not \"" + text + "\"";
+        return result;
+      }
+      o.language = language;
     } else if (arg == "--autoplay") {
       if (!value(text))
         return result;

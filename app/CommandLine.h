@@ -26,6 +26,8 @@ struct Options {
   std::optional<int> level;
   /// A scripted person plays this many campaign levels through the screens, then the run ends.
   std::optional<int> autoplay;
+  /// The language to play in (as the settings choose it, so it is remembered).
+  std::optional<int> language;
   /// With autoplay: the scripted person watches the offered rewarded ads.
   bool autoplayAds = false;
   /// With autoplay: challenges from the menu's challenge popup instead of campaign levels.

@@ -5,6 +5,8 @@
 #include "framework/effects/UiParticle.h"
 #include "framework/effects/UiParticleEmitter.h"
 #include "framework/effects/UiSimpleParticle.h"
+#include "framework/localization/LocalKit.h"
+#include "framework/localization/LocalText.h"
 #include "framework/net/Http.h"
 #include "framework/screens/GameCanvas.h"
 #include "framework/screens/GameManager.h"
@@ -25,6 +27,10 @@ namespace Corvix {
 void RegisterModule() {
   RegisterCoreComponents();
   Platform::ComponentRegistry::Register<Http>("Corvix.Http");
+  Platform::ComponentRegistry::Register<LocalTextUi>("Corvix.LocalTextUi");
+  // The texts are needed by the first screen, so the tables fill before anything else.
+  Platform::Startup::Register(Platform::StartupPhase::AfterAssembliesLoaded,
+                              "LocalKit.OnRuntimeInitialize", [] { LocalKit::OnRuntimeInitialize(); });
   Platform::ComponentRegistry::Register<GameManager>("Corvix.GameManager");
   Platform::ComponentRegistry::Register<GameCanvas>("Corvix.GameCanvas");
   Platform::ComponentRegistry::Register<UiShowHide>("Corvix.UiShowHide");

@@ -1,5 +1,7 @@
 #include "framework/core/ButtonEx.h"
 
+#include "framework/localization/LocalText.h"
+
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Selectable.h"
@@ -22,10 +24,7 @@ Platform::Button* ButtonEx::SetInteractable(Platform::Button* button, bool inter
 Platform::Button* ButtonEx::SetText(Platform::Button* button, const std::string& text) {
   if (button == nullptr)
     return nullptr;
-  if (auto* label = button->gameObject().GetComponentInChildren<Platform::Text>()) {
-    label->text = text;
-    label->SetVerticesDirty();
-  }
+  LocalText::Show(button->gameObject().GetComponentInChildren<Platform::Text>(), text);
   return button;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/core/CommonEx.h"
 #include "framework/core/TransformEx.h"
 #include "framework/localization/LocalKit.h"
+#include "framework/localization/LocalText.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "platform/scene/GameObject.h"
@@ -67,10 +68,7 @@ Popup_Confirm* Popup_Confirm::SetupByKey(const std::string& stringKey, bool disp
 
 Popup_Confirm* Popup_Confirm::SetText(const std::string& desc,
                                       const std::optional<std::vector<std::string>>& args) {
-  if (descLabel) {
-    descLabel->text = args ? CommonEx::Format(desc, *args) : desc;
-    descLabel->SetVerticesDirty();
-  }
+  Corvix::LocalText::Show(descLabel.get(), desc, args.value_or(std::vector<std::string>{}));
   return this;
 }
 

@@ -1,5 +1,5 @@
 #include "game/ads/Ad.h"
-
+#include "framework/localization/LocalText.h"
 #include "game/config/PlayInfo.h"
 
 namespace Kel {
@@ -138,10 +138,7 @@ void Ad::ShowLoseClaim(std::function<void(bool)> callback) {
 
 void AdButton::Setup(const std::string& label, const Infrastructure::Ad::Place& adPlace,
                      std::function<void()> onSuccess, std::function<void()>) {
-  if (watchAdLabel) {
-    watchAdLabel->text = label;
-    watchAdLabel->SetVerticesDirty();
-  }
+  Corvix::LocalText::Show(watchAdLabel.get(), label);
   if (!watchAdButton)
     return;
   Platform::Ref<Platform::Button> button = watchAdButton;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/localization/LocalText.h"
 #include "framework/screens/GameManager.h"
 #include "game/profile/Profile.h"
 #include "game/screens/Popup_Reward.h"
@@ -56,6 +57,5 @@ void UiLuckySpinLock::OnEnable() {
   Platform::Text* text = label ? label.get() : gameObject().GetComponent<Platform::Text>();
   if (text == nullptr)
     return;
-  text->text = "LEVEL " + std::to_string(Kel::Profile::LuckyLevel());
-  text->SetVerticesDirty();
+  Corvix::LocalText::Show(text, "LEVEL {0}", {std::to_string(Kel::Profile::LuckyLevel())});
 }

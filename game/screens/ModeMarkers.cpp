@@ -2,6 +2,7 @@
 // challenge-only parts apart.
 #include <string>
 
+#include "framework/localization/LocalText.h"
 #include "game/config/ABTest.h"
 #include "game/config/PlayInfo.h"
 #include "game/screens/ChallengeScreens.h"
@@ -10,8 +11,8 @@
 
 void UiChallengeLock::Awake() {
   auto* label = gameObject().GetComponent<Platform::Text>();
-  if (label != nullptr)
-    label->SetText("LEVEL " + std::to_string(KelConfig::ABTest::ChallengeLevel()));
+  Corvix::LocalText::Show(label, "LEVEL {0}",
+                          {std::to_string(KelConfig::ABTest::ChallengeLevel())});
 }
 
 void InCampaignUiDestroyer::Awake() {

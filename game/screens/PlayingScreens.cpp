@@ -1,7 +1,6 @@
 #include "game/screens/PlayingScreens.h"
 
 #include "framework/audio/AudioManager.h"
-#include "framework/localization/LocalKit.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/config/PlayInfo.h"
@@ -67,11 +66,8 @@ void State_Playing::ShowTapHint() {
   if (hint == nullptr)
     return;
   const bool shown = ShowsTapHint(Kel::PlayInfo::level(), Kel::Profile::LevelWon());
+  // Its text is keyed: it shows in the player's language as it comes up.
   hint->SetActive(shown);
-  if (!shown)
-    return;
-  if (auto* label = hint->GetComponentInChildren<Platform::Text>())
-    label->SetText(Corvix::LocalKit::Get(label->text));
 }
 
 void State_Playing::OnRacerState(Player& racer, int state) {

@@ -4,8 +4,10 @@
 
 #include "framework/audio/AudioManager.h"
 #include "framework/core/Vibration.h"
+#include "framework/localization/PersianTextUI.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/config/Config.h"
+#include "game/config/Languages.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
@@ -39,6 +41,15 @@ void Popup_Settings::Start() {
     codeInput->onValueChanged.Subscribe(CheckDebugCode);
   if (withdrawButton)
     withdrawButton->gameObject().SetActive(false);
+  if (languageButton) {
+    ShowLanguageChoice();
+    const Platform::Ref<Popup_Settings> self(this);
+    languageButton->onClick.Subscribe([self] {
+      Kel::Languages::Choose(Kel::Languages::Next());
+      if (self)
+        self->ShowLanguageChoice();
+    });
+  }
   if (closeButton) {
     const Platform::Ref<Popup_Settings> self(this);
     closeButton->onClick.Subscribe([self] {
@@ -47,6 +58,15 @@ void Popup_Settings::Start() {
     });
   }
   Corvix::UiShowHide::ShowAll(gameObject());
+}
+
+void Popup_Settings::ShowLanguageChoice() {
+  const Kel::Languages::Language& next = Kel::Languages::kAll[static_cast<size_t>(Kel::Languages::Next())];
+  // Named in its own script whatever language is shown now.
+  const std::string name = next.rtl ? Corvix::PersianTextUI::ShapeText(next.name, true)
+                                    : std::string(next.name);
+  if (auto* label = languageButton->gameObject().GetComponentInChildren<Platform::Text>())
+    label->SetText(name);
 }
 
 float Popup_Settings::PreClose() {

@@ -5,6 +5,7 @@
 
 #include "framework/core/ButtonEx.h"
 #include "framework/core/Vibration.h"
+#include "framework/localization/LocalText.h"
 #include "framework/screens/UiShowHide.h"
 #include "framework/widgets/UIProgressBar.h"
 #include "game/ads/Ad.h"
@@ -102,11 +103,12 @@ void State_Lose::Start() {
 }
 
 Platform::Task<> State_Lose::Present() {
-  SetLabel(levelLabel, "LEVEL " + std::to_string(Kel::PlayInfo::level().number) + "\nFAILED!");
+  Corvix::LocalText::Show(levelLabel.get(), "LEVEL {0}\nFAILED!",
+                          {std::to_string(Kel::PlayInfo::level().number)});
   const float length = Kel::PlayInfo::stats().pathLength;
   const float passed = PassedPath();
   const int percent = ProgressPercent(passed, length);
-  SetLabel(progressLabel, std::to_string(percent) + "% Completed!");
+  Corvix::LocalText::Show(progressLabel.get(), "{0}% Completed!", {std::to_string(percent)});
   // The bar shows the label's figure, so a track without a length draws it empty, not full.
   if (progressBar)
     progressBar->Set(static_cast<float>(percent), 100.0f);

@@ -4,6 +4,7 @@
 
 #include "framework/audio/AudioManager.h"
 #include "framework/core/ButtonEx.h"
+#include "framework/localization/LocalText.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/screens/UiShowHide.h"
@@ -47,8 +48,7 @@ void State_Main::Start() {
 
 Platform::Task<> State_Main::Present() {
   const int level = Kel::Profile::Level();
-  if (LevelNumber)
-    LevelNumber->SetText("LEVEL " + std::to_string(level));
+  Corvix::LocalText::Show(LevelNumber.get(), "LEVEL {0}", {std::to_string(level)});
   if (settingsButton)
     settingsButton->onClick.Subscribe([] { Corvix::GameManager::OpenPopup<Popup_Settings>(); });
   if (startButton) {

@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "framework/core/ButtonEx.h"
+#include "framework/core/CommonEx.h"
+#include "framework/localization/LocalKit.h"
+#include "framework/localization/LocalText.h"
 #include "framework/effects/UiParticleEmitter.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/ads/Ad.h"
@@ -74,7 +77,8 @@ int32_t State_Win::MultipliedAmount() {
 }
 
 Platform::Task<> State_Win::Present() {
-  SetLabel(levelLabel, "LEVEL " + std::to_string(Kel::PlayInfo::level().number) + "\nCOMPLETED");
+  Corvix::LocalText::Show(levelLabel.get(), "LEVEL {0}\nCOMPLETED",
+                          {std::to_string(Kel::PlayInfo::level().number)});
   const Infrastructure::Ad::Place& place = AdPlace();
   SetShown(adButton, true);
   SetShown(noButton, true);
@@ -95,7 +99,9 @@ Platform::Task<> State_Win::Present() {
   if (campaignLevelRoad)
     campaignLevelRoad->Setup(false, kRoadDelay);
   if (adButton) {
-    adButton->Setup("Claim x" + std::to_string(place.reward), place, [self] {
+    adButton->Setup(Corvix::CommonEx::Format(Corvix::LocalKit::Get("Claim x{0}"),
+                                             {std::to_string(place.reward)}),
+                    place, [self] {
       if (self)
         self->Multiply();
     });

@@ -68,13 +68,36 @@ class Ref(dict):
         self.needs = needs
 
 
+# Texts the code fills in (with numbers, or an ad's caption): their localised text starts from
+# the template's words and takes its key from the code.
+CODE_SET_TEXTS = {"LEVEL 1", "LEVEL 5", "LEVEL 10", "LEVEL 1\nCOMPLETED", "LEVEL 1\nFAILED!",
+                  "0% Completed!", "Claim x5", "x5", "Claim"}
+
+
+def localised(components):
+    """Every text with words gets a localised text beside it: keyed by its English words, so the
+    language tables can give it in every language, and flipped for right-to-left languages."""
+    out = list(components)
+    for c in components:
+        value = c.get("text", "") if c.get("component") == "Text" else ""
+        if not any(ch.isalpha() for ch in value):
+            continue
+        local = {"component": "Corvix.LocalTextUi", "autoRtl": True}
+        if value in CODE_SET_TEXTS:
+            local["textbase"] = value
+        else:
+            local["stringKey"] = value
+        out.append(local)
+    return out
+
+
 def node(name, rect_, components=(), children=(), active=True):
     n = {"name": name}
     if not active:
         n["active"] = False
     n["rect"] = rect_
     if components:
-        n["components"] = list(components)
+        n["components"] = localised(components)
     if children:
         n["children"] = list(children)
     return n

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the game's string file, resources/LocalKit/Texts_1.json: every text the screens and
+popups show, keyed by its English text (index 0), with its Persian text (index 1, written right to
+left; the game shapes and reorders it when it is drawn). Formats keep their {0}, {1} places.
+
+Run from the repository root: tools/content/texts/make_texts.py
+"""
+import json
+import os
+
+OUT = os.path.join("resources", "LocalKit", "Texts_1.json")
+
+PERSIAN = {
+    # Main menu
+    "START": "شروع",
+    "CHALLENGE": "چالش",
+    "LUCKY SPIN": "گردونه شانس",
+    "LEVEL {0}": "مرحله {0}",
+    "FOLLOW +300": "دنبال کن +300",
+    "Quit the game?": "از بازی خارج می‌شوی؟",
+    # Play screen and pause
+    "TAP TO THROW": "برای پرتاب ضربه بزن",
+    "PAUSED": "توقف",
+    "RESUME": "ادامه",
+    "HOME": "خانه",
+    "You": "تو",
+    # Win and lose
+    "LEVEL {0}\nCOMPLETED": "مرحله {0}\nتمام شد",
+    "LEVEL {0}\nFAILED!": "مرحله {0}\nباختی!",
+    "{0}% Completed!": "{0}٪ کامل شد!",
+    "NEXT": "بعدی",
+    "NO, THANKS": "نه، ممنون",
+    "No, thanks": "نه، ممنون",
+    "TRY AGAIN": "دوباره",
+    "SKIP LEVEL": "رد کردن مرحله",
+    "Claim": "دریافت",
+    "Claim x{0}": "دریافت x{0}",
+    "x{0}": "x{0}",
+    "No video yet": "هنوز ویدیویی نیست",
+    # Settings
+    "SETTINGS": "تنظیمات",
+    "SOUND": "صدا",
+    "VIBRATION": "لرزش",
+    "LANGUAGE": "زبان",
+    "Code": "کد",
+    "WITHDRAW": "برداشت",
+    "CLOSE": "بستن",
+    # Reward chest
+    "REWARD!": "جایزه!",
+    "WHAT'S INSIDE?": "داخلش چیه؟",
+    "CLAIM": "دریافت",
+    "BUY": "خرید",
+    "USE IT": "استفاده کن",
+    "Not enough gem!": "الماس کافی نیست!",
+    "Reward Type is not valid": "نوع جایزه معتبر نیست",
+    # Challenges
+    "CHALLENGES": "چالش‌ها",
+    "CHALLENGE {0}": "چالش {0}",
+    "OUT OF BALLS!": "توپ‌ها تمام شد!",
+    "Get more balls and keep going": "توپ بیشتر بگیر و ادامه بده",
+    # Loading, updates, free rewards
+    "KEL": "کِل",
+    "BASKETBALL RACE": "مسابقه بسکتبال",
+    "Loading...": "در حال بارگذاری...",
+    "A new version is ready!": "نسخه جدید آماده است!",
+    "Update the game to keep racing.": "برای ادامه مسابقه، بازی را به‌روز کن.",
+    "UPDATE": "به‌روزرسانی",
+    "FREE REWARD!": "جایزه رایگان!",
+    "Watch a short video for a bonus": "یک ویدیوی کوتاه ببین و جایزه بگیر",
+    # Confirmations
+    "OK": "باشه",
+    "Cancel": "لغو",
+}
+
+# The challenge cards name their number in their title.
+for n in range(1, 11):
+    PERSIAN["CHALLENGE %d" % n] = "چالش %d" % n
+
+
+def main():
+    table = {english: [english, persian] for english, persian in sorted(PERSIAN.items())}
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "w", encoding="utf-8") as f:
+        json.dump(table, f, ensure_ascii=False, indent=1, sort_keys=True)
+        f.write("\n")
+    print("wrote %s (%d texts)" % (OUT, len(table)))
+
+
+if __name__ == "__main__":
+    main()
