@@ -7,6 +7,7 @@
 #include "framework/effects/UiSimpleParticle.h"
 #include "framework/localization/LocalKit.h"
 #include "framework/localization/LocalText.h"
+#include "framework/localization/UIPersianInputField.h"
 #include "framework/net/Http.h"
 #include "framework/screens/GameCanvas.h"
 #include "framework/screens/GameManager.h"
@@ -43,6 +44,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiParticleEmitter>("Corvix.UiParticleEmitter");
   Platform::ComponentRegistry::Register<UiSimpleParticle>("Corvix.UiSimpleParticle");
   Platform::ComponentRegistry::Register<UiParticle>("Corvix.UiParticle");
+  Platform::ComponentRegistry::Register<UIPersianInputField>("Corvix.UIPersianInputField");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
