@@ -69,7 +69,8 @@ void LocalText::OnEnable() {
 
 void LocalText::LateUpdate() {
   UpdateRectSize();
-  setEnabled(false);
+  if (Settled())
+    setEnabled(false);
 }
 
 void LocalText::SetText(const std::string& text) {
@@ -133,8 +134,31 @@ void LocalTextUi::DisplayText() {
   LocalText::DisplayText();
 }
 
+bool LocalTextUi::Settled() {
+  if (wrappedWidth_ < 0.0f || !displayText)
+    return true;
+  // Laid out since the display: wrap again at the width the text really has.
+  Platform::RectTransform* rect = displayText->gameObject().rectTransform();
+  const float width = rect != nullptr ? rect->rect().width : 0.0f;
+  if (width == wrappedWidth_)
+    return true;
+  SetTextAndWrap(ComposedText());
+  return false;
+}
+
 void LocalTextUi::SetTextAndWrap(const std::string& text) {
   Platform::Text& shown = *displayText;
+  wrappedWidth_ = -1.0f;
+  if (!wrapKnown_) {
+    wraps_ = shown.horizontalOverflow == Platform::HorizontalWrapMode::Wrap;
+    wrapKnown_ = true;
+  }
+  const auto wrapMode = wraps_ && !LocalKit::IsRtl() ? Platform::HorizontalWrapMode::Wrap
+                                                      : Platform::HorizontalWrapMode::Overflow;
+  if (shown.horizontalOverflow != wrapMode) {
+    shown.horizontalOverflow = wrapMode;
+    shown.SetVerticesDirty();
+  }
   if (text.empty()) {
     shown.SetText(text);
     return;
@@ -148,10 +172,12 @@ void LocalTextUi::SetTextAndWrap(const std::string& text) {
   const std::string shaped = PersianTextUI::ShapeText(text, true);
   Platform::RectTransform* rect = shown.gameObject().rectTransform();
   const float width = rect != nullptr ? rect->rect().width : 0.0f;
-  if (shown.horizontalOverflow != Platform::HorizontalWrapMode::Wrap || width <= 0.0f) {
-    shown.SetText(shaped);
-    return;
-  }
+  if (!wraps_)
+    return shown.SetText(shaped);
+  // Not laid out yet: shown unwrapped until the width is known (see Settled).
+  wrappedWidth_ = width;
+  if (width <= 0.0f)
+    return shown.SetText(shaped);
   const Platform::TextSettings settings = Settings();
   std::string wrapped;
   wrapped.reserve(shaped.size() + 8);

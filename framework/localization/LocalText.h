@@ -46,6 +46,9 @@ class LocalText : public Base {
   /// Shows `textbase`; the base only asks for the resize pass.
   virtual void DisplayText();
   virtual void UpdateRectSize() = 0;
+  /// False while the display still waits for something (a right-to-left text for its
+  /// rectangle's width): the component then stays awake another frame.
+  virtual bool Settled() { return true; }
   void OnLanguageChanged();
 
   /// `textbase`, formatted when arguments are set.
@@ -67,6 +70,7 @@ class LocalTextUi : public LocalText {
   std::string TypeName() const override { return "Corvix.LocalTextUi"; }
   void DisplayText() override;
   void UpdateRectSize() override;
+  bool Settled() override;
 
   /// A line already in display order, broken so that each piece fits `width` (canvas units;
   /// 20 or less: no limit) when measured with `settings`: the first piece holds the line's
@@ -81,6 +85,12 @@ class LocalTextUi : public LocalText {
   bool Bind();
 
   std::vector<std::string> linesCache_;
+  /// The width the shown right-to-left text was wrapped at; -1 when it was not wrapped by us.
+  float wrappedWidth_ = -1.0f;
+  /// Whether the text wraps at its width, as the template set it: in a right-to-left language
+  /// this component does the wrapping and the text itself must not wrap again.
+  bool wraps_ = false;
+  bool wrapKnown_ = false;
 };
 
 /// Text alignment for the writing direction.

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "framework/screens/GameManager.h"
+#include "framework/localization/LocalText.h"
 #include "game/factory/Factory.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -29,8 +30,8 @@ void Hud::Start() {
 Platform::Task<> Hud::Reveal() {
   co_await Platform::WaitForSeconds(kRevealDelay);
   if (nameLabel) {
-    nameLabel->text = playerId_ == 0 ? "You" : Kel::Factory::HUD::GetName(playerId_);
-    nameLabel->SetVerticesDirty();
+    Corvix::LocalText::Show(nameLabel.get(),
+                            playerId_ == 0 ? "You" : Kel::Factory::HUD::GetName(playerId_));
     nameLabel->setEnabled(true);
   }
   if (playerId_ == 0)

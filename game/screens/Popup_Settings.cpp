@@ -11,6 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "services/config/Config.h"
 #include "services/profile/Profile.h"

@@ -25,11 +25,6 @@ constexpr int64_t kVibrateMs = 150;
 constexpr float kShowDelay = 2.0f;
 constexpr float kAdDelay = 2.0f;
 
-void SetLabel(const Platform::Ref<Platform::Text>& label, const std::string& text) {
-  if (label)
-    label->SetText(text);
-}
-
 /// How far the human got: its own last segment completion, since the shared counter follows
 /// whichever racer is ahead.
 float PassedPath() {

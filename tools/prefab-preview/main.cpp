@@ -7,6 +7,7 @@
 //   kel-preview --prefab Game/Baskets/Basket_0 --prefab Game/Balls/Ball_2@2,0,0
 //               --camera 6,4,-8 --target 0,1,0 --out basket.png
 //   kel-preview --screen States/State_Main --screen States/Popup_Settings --out settings.png
+//   kel-preview --language 1 --screen States/State_Win --out win-persian.png
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include <glm/glm.hpp>
 
 #include "app/Boot.h"
+#include "framework/localization/LocalKit.h"
 #include "framework/screens/UiShowHide.h"
+#include "game/config/Languages.h"
 #include "platform/log/Log.h"
 #include "platform/prefab/Prefab.h"
 #include "platform/render/Camera.h"
@@ -45,7 +48,8 @@ bool ParseVec(const std::string& text, glm::vec3& out) {
 int Usage() {
   std::fputs(
       "usage: kel-preview [--prefab PATH[@x,y,z]]... [--screen PATH]... [--camera x,y,z]\n"
-      "                   [--target x,y,z] [--size WxH] [--frames N] [--out FILE]\n",
+      "                   [--target x,y,z] [--size WxH] [--frames N] [--language N]\n"
+      "                   [--out FILE]\n",
       stderr);
   return 2;
 }
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
   int width = 540;
   int height = 960;
   int frames = -1;
+  int language = 0;
   std::string out = "preview.png";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -99,6 +104,8 @@ int main(int argc, char** argv) {
         return Usage();
     } else if (arg == "--frames") {
       frames = std::atoi(value.c_str());
+    } else if (arg == "--language") {
+      language = std::atoi(value.c_str());
     } else if (arg == "--out") {
       out = value;
     } else {
@@ -125,6 +132,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kel-preview: %s\n", booted.error.c_str());
     return 1;
   }
+
+  // The viewer skips the game's start-up, so the language tables are filled here; every preview
+  // is in the language asked for (English unless told).
+  Corvix::LocalKit::OnRuntimeInitialize();
+  Kel::Languages::Choose(language);
 
   auto& cam = Platform::GameObject::Create("Main Camera");
   cam.setTag("MainCamera");

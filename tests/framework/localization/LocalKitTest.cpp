@@ -79,12 +79,13 @@ TEST_F(LocalKitTest, AKeyReadsInTheCurrentLanguageAndAsItselfWhenThereIsNone) {
 }
 
 TEST_F(LocalKitTest, StringFilesLoadInIdOrderAndBadOnesAreSkipped) {
-  KelTest::LogCapture log;
   StartWith({{"LocalKit/Menu_2.json", R"({"title": ["Second"], "menu": ["Menu"]})"},
              {"LocalKit/Base_1.json", R"({"title": ["First", "Persian"], "only": ["Kept"]})"},
              {"LocalKit/More/Win_3.json", R"({"win": ["Win", 7], "lose": ["Lose"]})"},
              {"LocalKit/Broken_4.json", R"({"title": ["Broken")"},
              {"Other/Texts_5.json", R"({"other": ["Elsewhere"]})"}});
+  KelTest::LogCapture log;  // the log of this engine
+  LocalKit::OnRuntimeInitialize();
   EXPECT_EQ(LocalKit::Get("title"), "Second") << "the larger id wins";
   LocalKit::SetLanguageIndex(1, true);
   EXPECT_EQ(LocalKit::Get("title"), "title") << "the whole entry is replaced";

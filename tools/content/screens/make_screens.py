@@ -202,7 +202,7 @@ def popup_settings():
     language = node("Language", at(TOP, (760, 130), (0, -645)), [
         image(INK, 0.08, sprite=PANEL, sliced=True)], [
         node("Label", full((300, 0), (-120, 0)), [text("LANGUAGE", 60, INK, 3, 34)]),
-        button("Choice", at((1, 0.5), (300, 110), (-170, 0)), PURPLE,
+        button("Choice", at((1, 0.5), (230, 110), (-135, 0)), PURPLE,
                [label("", 56, fit_min=30, lift=6)], show=None)])
     code = node("CodeInput", at(TOP, (760, 130), (0, -800)), [
         image((0.93, 0.92, 0.98), sprite=PANEL, sliced=True, raycast=True),
