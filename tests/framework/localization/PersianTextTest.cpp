@@ -8,9 +8,11 @@
 
 #include "LogCapture.h"
 #include "UiFixture.h"
+#include "framework/FrameworkModule.h"
 #include "framework/localization/PersianTextUI.h"
 #include "framework/localization/UIPersianInputField.h"
 #include "platform/input/Input.h"
+#include "platform/prefab/Prefab.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -317,6 +319,24 @@ TEST_F(PersianInputFieldTest, ShowsTheFieldsTextWhenEnabled) {
 }
 
 using PersianInputFieldSetupTest = KelTest::UiFixture;
+
+TEST_F(PersianInputFieldSetupTest, ComesFromAPrefabNodeShowingTheFieldsText) {
+  Corvix::RegisterModule();
+  const Platform::Json node = {
+      {"name", "NameInput"},
+      {"rect", {{"size", {{"x", 400}, {"y", 80}}}}},
+      {"components",
+       {{{"component", "InputField"}, {"textComponent", {{"ref", "Text"}}}, {"text", "\xD8\xA8"}},
+        {{"component", "Corvix.UIPersianInputField"}}}},
+      {"children", {{{"name", "Text"}, {"components", {{{"component", "Text"}}}}}}}};
+  Platform::GameObject* box = Platform::InstantiateNode(node, &canvas().transform(), "test");
+  ASSERT_NE(box, nullptr);
+  auto* shaper = box->GetComponent<Corvix::UIPersianInputField>();
+  ASSERT_NE(shaper, nullptr);
+  ASSERT_NE(shaper->inputText(), nullptr);
+  EXPECT_EQ(Platform::DecodeUtf8(shaper->inputText()->text), U"\uFE8F");
+  EXPECT_EQ(shaper->inputText()->transform().parent(), &box->transform());
+}
 
 TEST_F(PersianInputFieldSetupTest, WithoutAFieldOrItsTextItWarnsAndTurnsOff) {
   KelTest::LogCapture log;
