@@ -5,6 +5,7 @@
 #include "framework/effects/UiParticle.h"
 #include "framework/effects/UiParticleEmitter.h"
 #include "framework/effects/UiSimpleParticle.h"
+#include "framework/localization/BadWordsFinder.h"
 #include "framework/net/Http.h"
 #include "framework/screens/GameCanvas.h"
 #include "framework/screens/GameManager.h"
@@ -37,6 +38,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiParticleEmitter>("Corvix.UiParticleEmitter");
   Platform::ComponentRegistry::Register<UiSimpleParticle>("Corvix.UiSimpleParticle");
   Platform::ComponentRegistry::Register<UiParticle>("Corvix.UiParticle");
+  Platform::ComponentRegistry::Register<BadWordsFinder>("Corvix.BadWordsFinder");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
