@@ -186,10 +186,13 @@ std::string BadWordsFinder::Censore(std::string_view text, std::string_view repl
 }
 
 void BadWordsFinder::Awake() {
-  if (!badWords)
-    return;
+  if (badWords)
+    InitializeFromText(badWords->text);
+}
+
+void BadWordsFinder::InitializeFromText(std::string_view text) {
   std::vector<std::string> lines;
-  std::string_view rest = badWords->text;
+  std::string_view rest = text;
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);

@@ -40,6 +40,9 @@ class BadWordsFinder : public Platform::Component {
 
   /// Replaces the list with `words`, each trimmed of surrounding white space.
   static void Initialize(const std::vector<std::string>& words);
+  /// Initialize with the lines of a list's text ("\n" or "\r\n" line ends), leaving the list
+  /// as it was when no line is there at all.
+  static void InitializeFromText(std::string_view text);
   /// Appends the expression of a UTF-8 word; false (logged unless the word is blank) when it is
   /// blank, not UTF-8, too long or does not compile.
   static bool AddBadWord(std::string_view word);
