@@ -5,6 +5,7 @@
 #include "framework/effects/UiParticle.h"
 #include "framework/effects/UiParticleEmitter.h"
 #include "framework/effects/UiSimpleParticle.h"
+#include "framework/localization/BadWordsFinder.h"
 #include "framework/localization/LocalKit.h"
 #include "framework/localization/LocalText.h"
 #include "framework/localization/UIPersianInputField.h"
@@ -45,6 +46,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiSimpleParticle>("Corvix.UiSimpleParticle");
   Platform::ComponentRegistry::Register<UiParticle>("Corvix.UiParticle");
   Platform::ComponentRegistry::Register<UIPersianInputField>("Corvix.UIPersianInputField");
+  Platform::ComponentRegistry::Register<BadWordsFinder>("Corvix.BadWordsFinder");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
