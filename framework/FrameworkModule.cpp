@@ -32,7 +32,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<LocalTextUi>("Corvix.LocalTextUi");
   // The texts are needed by the first screen, so the tables fill before anything else.
   Platform::Startup::Register(Platform::StartupPhase::AfterAssembliesLoaded,
-                              "LocalKit.OnRuntimeInitialize", [] { LocalKit::OnRuntimeInitialize(); });
+                              "LocalKit.OnRuntimeInitialize",
+                              [] { LocalKit::OnRuntimeInitialize(); });
   Platform::ComponentRegistry::Register<GameManager>("Corvix.GameManager");
   Platform::ComponentRegistry::Register<GameCanvas>("Corvix.GameCanvas");
   Platform::ComponentRegistry::Register<UiShowHide>("Corvix.UiShowHide");

@@ -49,8 +49,7 @@ void LocalText::LanguageChanged() {
   }
 }
 
-void LocalText::Show(Platform::Text* label, const std::string& key,
-                     std::vector<std::string> args) {
+void LocalText::Show(Platform::Text* label, const std::string& key, std::vector<std::string> args) {
   if (label == nullptr)
     return;
   if (auto* local = label->gameObject().GetComponent<LocalTextUi>()) {
@@ -154,7 +153,7 @@ void LocalTextUi::SetTextAndWrap(const std::string& text) {
     wrapKnown_ = true;
   }
   const auto wrapMode = wraps_ && !LocalKit::IsRtl() ? Platform::HorizontalWrapMode::Wrap
-                                                      : Platform::HorizontalWrapMode::Overflow;
+                                                     : Platform::HorizontalWrapMode::Overflow;
   if (shown.horizontalOverflow != wrapMode) {
     shown.horizontalOverflow = wrapMode;
     shown.SetVerticesDirty();
@@ -255,8 +254,7 @@ void LocalTextUi::UpdateRectSize() {
   if (autoHeight) {
     const float span = textRect->anchorMax.y - textRect->anchorMin.y;
     own->SetSizeWithCurrentAnchors(
-        1,
-        (own->rect().height - textRect->rect().height) * span + displayText->preferredHeight());
+        1, (own->rect().height - textRect->rect().height) * span + displayText->preferredHeight());
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "framework/screens/GameManager.h"
 #include "framework/localization/LocalText.h"
+#include "framework/screens/GameManager.h"
 #include "game/factory/Factory.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"

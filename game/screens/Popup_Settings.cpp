@@ -62,10 +62,11 @@ void Popup_Settings::Start() {
 }
 
 void Popup_Settings::ShowLanguageChoice() {
-  const Kel::Languages::Language& next = Kel::Languages::kAll[static_cast<size_t>(Kel::Languages::Next())];
+  const Kel::Languages::Language& next =
+      Kel::Languages::kAll[static_cast<size_t>(Kel::Languages::Next())];
   // Named in its own script whatever language is shown now.
-  const std::string name = next.rtl ? Corvix::PersianTextUI::ShapeText(next.name, true)
-                                    : std::string(next.name);
+  const std::string name =
+      next.rtl ? Corvix::PersianTextUI::ShapeText(next.name, true) : std::string(next.name);
   if (auto* label = languageButton->gameObject().GetComponentInChildren<Platform::Text>())
     label->SetText(name);
 }

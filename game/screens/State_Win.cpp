@@ -6,9 +6,9 @@
 
 #include "framework/core/ButtonEx.h"
 #include "framework/core/CommonEx.h"
+#include "framework/effects/UiParticleEmitter.h"
 #include "framework/localization/LocalKit.h"
 #include "framework/localization/LocalText.h"
-#include "framework/effects/UiParticleEmitter.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/ads/Ad.h"
 #include "game/config/PlayInfo.h"
@@ -102,9 +102,9 @@ Platform::Task<> State_Win::Present() {
     adButton->Setup(Corvix::CommonEx::Format(Corvix::LocalKit::Get("Claim x{0}"),
                                              {std::to_string(place.reward)}),
                     place, [self] {
-      if (self)
-        self->Multiply();
-    });
+                      if (self)
+                        self->Multiply();
+                    });
   }
 
   co_await Platform::WaitForSeconds(kShowDelay);

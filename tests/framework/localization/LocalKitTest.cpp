@@ -146,14 +146,12 @@ TEST(TextAlignment, FlipsSideAlignmentsForTheDirectionAndKeepsCentred) {
     bool rtl;
     A to;
   };
-  for (const Case c : {Case{A::UpperLeft, true, A::UpperRight},
-                       Case{A::MiddleLeft, true, A::MiddleRight},
-                       Case{A::LowerLeft, true, A::LowerRight},
-                       Case{A::MiddleRight, false, A::MiddleLeft},
-                       Case{A::UpperRight, true, A::UpperRight},
-                       Case{A::LowerLeft, false, A::LowerLeft},
-                       Case{A::MiddleCenter, true, A::MiddleCenter},
-                       Case{A::UpperCenter, false, A::UpperCenter}}) {
+  for (const Case c :
+       {Case{A::UpperLeft, true, A::UpperRight}, Case{A::MiddleLeft, true, A::MiddleRight},
+        Case{A::LowerLeft, true, A::LowerRight}, Case{A::MiddleRight, false, A::MiddleLeft},
+        Case{A::UpperRight, true, A::UpperRight}, Case{A::LowerLeft, false, A::LowerLeft},
+        Case{A::MiddleCenter, true, A::MiddleCenter},
+        Case{A::UpperCenter, false, A::UpperCenter}}) {
     EXPECT_EQ(Corvix::TextEx::FitAlignment(c.from, c.rtl), c.to)
         << static_cast<int>(c.from) << (c.rtl ? " rtl" : " ltr");
   }
