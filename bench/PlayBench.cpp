@@ -4,7 +4,8 @@
 // the wall time per frame split into logic, physics, UI and the null renderer, the heap
 // allocations per frame, and the process's peak memory.
 //
-//   kel-play-bench [LEVEL] [--trace-allocations | --trace-steady-allocations]   (default 30)
+//   kel-play-bench [LEVEL] [--trace-allocations | --trace-steady-allocations] [--language N]
+// (level 30 and English by default)
 // With --trace-allocations it also prints the call stacks that allocated in measured frames;
 // with --trace-steady-allocations, in the measured frames that left the scene's objects alone.
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,12 +52,22 @@ double Micro(double seconds, int64_t frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int level = argc > 1 ? std::atoi(argv[1]) : 30;
-  const std::string traceMode = argc > 2 ? argv[2] : "";
+  int level = 30;
+  std::string traceMode;
+  std::optional<int> language;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--language" && i + 1 < argc)
+      language = std::atoi(argv[++i]);
+    else if (arg.starts_with("--"))
+      traceMode = arg;
+    else
+      level = std::atoi(arg.c_str());
+  }
   const bool steadyOnly = traceMode == "--trace-steady-allocations";
   const bool trace = steadyOnly || traceMode == "--trace-allocations";
   if (level < 1) {
-    std::fprintf(stderr, "usage: kel-play-bench [LEVEL]\n");
+    std::fprintf(stderr, "usage: kel-play-bench [LEVEL] [--language N]\n");
     return 2;
   }
   std::random_device entropy;
@@ -67,6 +79,7 @@ int main(int argc, char** argv) {
   boot.run.dataDir = data.string();
   boot.run.level = level;
   boot.run.autoplay = 1;
+  boot.run.language = language;
   boot.echoLog = false;
   boot.watchStartUp = false;
   int result = 0;
@@ -154,6 +167,7 @@ int main(int argc, char** argv) {
       double total = 0.0;
       for (const double t : frameTimes)
         total += t;
+      std::printf("level %d in language %d\n", level, language.value_or(0));
       std::printf(
           "play frames: %lld measured, %.1f us/frame median, %.1f mean "
           "(logic %.1f, physics %.1f, UI %.1f, null renderer %.1f, input %.1f, other %.1f)\n",
