@@ -20,11 +20,13 @@
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/MenuWidgets.h"
 #include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Lucky_Spin.h"
 #include "game/screens/Popup_Reward.h"
 #include "game/screens/Popup_Settings.h"
 #include "game/screens/State_Main.h"
 #include "game/ui/ResourcePresenters.h"
 #include "platform/prefab/ComponentRegistry.h"
+#include "services/loader/Loader.h"
 #include "platform/startup/Startup.h"
 
 namespace Kel {
@@ -66,6 +68,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiLuckySpinLock>("UiLuckySpinLock");
   Platform::ComponentRegistry::Register<UiInstagramButton>("UiInstagramButton");
   Platform::ComponentRegistry::Register<Popup_Reward>("Popup_Reward");
+  Platform::ComponentRegistry::Register<Popup_Lucky_Spin>("Popup_Lucky_Spin");
+  Platform::ComponentRegistry::Register<UiDailyReward>("UiDailyReward");
   Platform::ComponentRegistry::Register<Popup_Challenge>("Popup_Challenge");
   Platform::ComponentRegistry::Register<Popup_Challenge_Prelose>("Popup_Challenge_Prelose");
   Platform::ComponentRegistry::Register<UiChallengeLock>("UiChallengeLock");
@@ -73,6 +77,11 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<InChallengeUiDestroyer>("InChallengeUiDestroyer");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "Profile.Initialize",
                               [] { Profile::Initialize(); });
+  Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad,
+                              "UiDailyReward.OnRuntimeInitialize", [] {
+                                Infrastructure::Loader::OnLoadCompleted().Subscribe(
+                                    [] { UiDailyReward::OnLoadCompleted(); });
+                              });
 }
 
 }  // namespace Kel

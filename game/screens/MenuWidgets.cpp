@@ -3,10 +3,19 @@
 #include <string>
 
 #include "framework/localization/LocalText.h"
+#include "framework/core/ButtonEx.h"
+#include "framework/core/Utils.h"
 #include "framework/screens/GameManager.h"
+#include "framework/screens/Popup_Confirm.h"
+#include "framework/storage/Timer.h"
+#include "game/config/Config.h"
 #include "game/profile/Profile.h"
 #include "game/screens/Popup_Reward.h"
+#include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
+#include "platform/serialize/Json.h"
+#include "services/analytics/Analytics.h"
+#include "services/profile/Profile.h"
 #include "platform/ui/Text.h"
 
 namespace {
@@ -58,4 +67,89 @@ void UiLuckySpinLock::OnEnable() {
   if (text == nullptr)
     return;
   Corvix::LocalText::Show(text, "LEVEL {0}", {std::to_string(Kel::Profile::LuckyLevel())});
+}
+
+// ---- Daily reward -----------------------------------------------------------------------
+
+void UiDailyReward::OnLoadCompleted() {
+  Platform::Log::Info("[Daily Reward] Initialized daily reward.");
+  Kel::Model::DailyReward& settings = Kel::Config::DailyReward();
+  const std::string text = Infrastructure::Analytics::RemoteConfig::Get("dailyreward", "");
+  if (text.size() >= 5) {
+    Platform::Log::Info("[Daily Reward] Remote config -> dailyreward received! " + text);
+    const Platform::Json json = Platform::Json::parse(text, nullptr, false);
+    Kel::Model::DailyReward remote;
+    if (json.is_discarded() || !json.is_object() ||
+        !Platform::FromJson(json, remote, "remote dailyreward")) {
+      // A broken remote value keeps the local settings, and the rest of the start-up runs.
+      Platform::Log::Error("[Daily Reward] the remote dailyreward is not a settings record; "
+                           "the local settings stay");
+    } else if (remote.dailyreward > 0) {
+      settings = remote;
+    }
+  } else {
+    settings.interval =
+        Infrastructure::Analytics::RemoteConfig::Get("dailyreward_interval", settings.interval);
+    settings.notificationText = Infrastructure::Analytics::RemoteConfig::Get(
+        "dailyreward_notif", settings.notificationText);
+  }
+  if (Infrastructure::Profile::IsFirstSession())
+    Corvix::Timer::Set(settings.timerId, kFirstReward, 0);
+}
+
+std::string UiDailyReward::Caption(int remain) {
+  if (remain <= 0)
+    return kReady;
+  return Corvix::Utils::TimeToString(static_cast<float>(remain), 0);
+}
+
+void UiDailyReward::Start() {
+  if (!button)
+    button = gameObject().GetComponent<Platform::Button>();
+  if (button) {
+    const Platform::Ref<UiDailyReward> self(this);
+    button->onClick.Subscribe([self] {
+      if (self)
+        self->OnClick();
+    });
+  }
+}
+
+void UiDailyReward::OnEnable() {
+  StopCoroutine(countdown_);
+  countdown_ = StartCoroutine(CountDownRoutine());
+}
+
+Platform::Task<> UiDailyReward::CountDownRoutine() {
+  const Kel::Model::DailyReward& settings = Kel::Config::DailyReward();
+  const int timerId = settings.timerId;
+  const auto interval = static_cast<float>(settings.interval);
+  while (true) {
+    const int remain = Corvix::Timer::GetRemainSeconds(timerId, interval);
+    if (label)
+      Corvix::LocalText::Show(label.get(), Caption(remain));
+    if (animator) {
+      if (remain <= 0)
+        animator->PlayById(0, true);
+      else
+        animator->Stop();
+    }
+    co_await Platform::WaitForSeconds(1.0f);
+  }
+}
+
+void UiDailyReward::OnClick() {
+  const Kel::Model::DailyReward& settings = Kel::Config::DailyReward();
+  if (Corvix::Timer::GetRemainSeconds(settings.timerId, static_cast<float>(settings.interval)) >
+      0) {
+    if (auto* confirm = Corvix::GameManager::OpenPopup<Corvix::Popup_Confirm>())
+      confirm->Setup(kNotReady, true, false, nullptr);
+    return;
+  }
+  Corvix::ButtonEx::SetInteractable(button.get(), false);
+  Corvix::Timer::Set(settings.timerId, static_cast<float>(settings.interval), 0);
+  if (auto* popup = Corvix::GameManager::OpenPopup<Popup_Reward>())
+    popup->SetDailyReward();
+  const Platform::Ref<Platform::Button> pressed = button;
+  DelayCall(1.0f, [pressed] { Corvix::ButtonEx::SetInteractable(pressed.get(), true); });
 }

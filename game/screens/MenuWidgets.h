@@ -1,10 +1,12 @@
 // The main menu's widgets: the campaign road of three levels (also on the win screen), the
-// lucky-spin lock's label and the Instagram reward button.
+// lucky-spin lock's label, the daily reward and the Instagram reward button.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "framework/core/Base.h"
+#include "framework/widgets/SimpleAnimation.h"
 #include "platform/object/Ref.h"
 #include "platform/routines/Task.h"
 #include "platform/scene/GameObject.h"
@@ -36,6 +38,37 @@ class UiLuckySpinLock : public Platform::Component {
 
  protected:
   void OnEnable() override;
+};
+
+/// The main menu's daily reward: counts down to the next one, then reads "DAILY REWARD"; a
+/// press then restarts the countdown and opens the reward popup with the next daily reward.
+class UiDailyReward : public Corvix::Base {
+ public:
+  Platform::Ref<Platform::Button> button;
+  Platform::Ref<Platform::Text> label;
+  /// Optional: plays while the reward is ready.
+  Platform::Ref<Corvix::SimpleAnimation> animator;
+  KEL_FIELDS(button, label, animator)
+
+  static constexpr const char* kReady = "DAILY REWARD";
+  static constexpr const char* kNotReady = "not ready yet!";
+  /// A new player's first reward comes this many seconds after loading.
+  static constexpr float kFirstReward = 10.0f;
+
+  /// The start-up step once loading completed: remote settings, the new player's first timer.
+  static void OnLoadCompleted();
+  /// The label for `remain` seconds to go: the ready caption at 0 or less, else mm:ss or
+  /// hh:mm:ss.
+  static std::string Caption(int remain);
+  void OnClick();
+
+ protected:
+  void Start() override;
+  void OnEnable() override;
+
+ private:
+  Platform::Task<> CountDownRoutine();
+  Platform::RoutineHandle countdown_;
 };
 
 /// A visit to the game's Instagram page, paid once per profile with the configured reward.

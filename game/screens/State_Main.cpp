@@ -14,6 +14,7 @@
 #include "game/profile/Profile.h"
 #include "game/screens/ChallengeScreens.h"
 #include "game/screens/MenuWidgets.h"
+#include "game/screens/Popup_Lucky_Spin.h"
 #include "game/screens/Popup_Settings.h"
 #include "game/ui/ResourcePresenters.h"
 #include "platform/device/Application.h"
@@ -90,9 +91,15 @@ void State_Main::OnLuckyClick() {
   const int level = Kel::Profile::Level();
   if (level < Kel::Profile::LuckyLevel())
     return;
-  // The wheel is not in the game yet; the player's spin stays where it is until it can be
-  // taken.
-  Platform::Log::Info("[Menu] the lucky spin is not available in this version");
+  auto* wheel = Corvix::GameManager::OpenPopup<Popup_Lucky_Spin>();
+  // A wheel that did not open leaves the player's spin where it was.
+  if (wheel == nullptr)
+    return;
+  wheel->Setup();
+  const int next = NextLuckyLevel(level, KelConfig::ABTest::LuckyLevelInterval());
+  Kel::Profile::SetLuckyLevel(next);
+  if (luckyButtonLocked)
+    luckyButtonLocked->SetActive(level < next);
 }
 
 void State_Main::OnInstaClick() {
