@@ -14,7 +14,9 @@
 #include "game/profile/Profile.h"
 #include "game/screens/ChallengeScreens.h"
 #include "game/screens/LevelEndScreens.h"
+#include "game/screens/MenuWidgets.h"
 #include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Lucky_Spin.h"
 #include "game/screens/Popup_Reward.h"
 #include "game/screens/State_Main.h"
 #include "platform/engine/Engine.h"
@@ -72,6 +74,7 @@ void AutoPlayer::Update() {
     return;
   }
   cardDoneAt_ = -1.0f;
+  WatchWheel();
   if (Corvix::GameState* popup = Corvix::GameManager::CurrentPopup()) {
     if (popup != popup_) {
       popup_ = popup;
@@ -162,6 +165,18 @@ void AutoPlayer::OnMenu(float now) {
       challenges_ ? menu->challengeButton : menu->startButton;
   if (now < lookUntil_ || !button)
     return;
+  // A person takes a due spin and a ready daily reward before playing on.
+  if (menu->luckyButtonLocked && !menu->luckyButtonLocked->activeSelf() && menu->luckyButton &&
+      Kel::Profile::Level() >= Kel::Profile::LuckyLevel() && TapShown(menu->luckyButton.get())) {
+    lookUntil_ = now + kRetry + Look();
+    return;
+  }
+  if (const UiDailyReward* daily = menu->gameObject().GetComponentInChildren<UiDailyReward>();
+      daily != nullptr && daily->label && daily->Ready() && TapShown(daily->button.get())) {
+    Report("Daily reward at level " + std::to_string(Kel::Profile::Level()));
+    lookUntil_ = now + kRetry + Look();
+    return;
+  }
   if (taps_ > 0)
     Platform::Log::Info("[AutoPlay] the menu button did not answer; tapping again");
   if (Tap(&button->gameObject()))
@@ -172,7 +187,29 @@ bool AutoPlayer::TapShown(const Platform::Component* part) {
   return part != nullptr && part->gameObject().activeInHierarchy() && Tap(&part->gameObject());
 }
 
+void AutoPlayer::Report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  Platform::Log::Info("[AutoPlay] " + line);
+}
+
+void AutoPlayer::WatchWheel() {
+  // The wheel's outcome is told once it stops, whichever popup is on top then.
+  const auto* wheel = wheel_.get();
+  const bool spinning = wheel != nullptr && wheel->spinning();
+  if (wheelSpinning_ && !spinning && wheel != nullptr) {
+    const CustomRewardModel& won = wheel->reward();
+    Report("Lucky spin at level " + std::to_string(Kel::Profile::Level()) + ": " +
+           (won.rewardType == CustomRewardModel::RewardType::Empty
+                ? std::string("nothing")
+                : CustomRewardModel::TypeName(won.rewardType) + " " + std::to_string(won.value)));
+  }
+  wheelSpinning_ = spinning;
+}
+
 void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
+  if (auto* wheel = dynamic_cast<Popup_Lucky_Spin*>(&popup))
+    wheel_ = wheel;
   if (now < popupLookUntil_)
     return;
   popupLookUntil_ = now + kRetry + Look();
@@ -188,6 +225,13 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
                !TapShown(reward->claimButton.get())) {
       TapShown(reward->loseIt.get());
     }
+  } else if (auto* wheel = dynamic_cast<Popup_Lucky_Spin*>(&popup)) {
+    // One try at the second spin's ad each time the wheel is back on top.
+    if (!wheel->spinning() &&
+        !(watchAds_ && popupTaps_ == 0 && wheel->adButton &&
+          TapShown(wheel->adButton->watchAdButton.get())) &&
+        !TapShown(wheel->spinButton.get()))
+      TapShown(wheel->loseButton.get());
   } else if (auto* offer = dynamic_cast<Popup_Challenge_Prelose*>(&popup)) {
     if (!(watchAds_ && popupTaps_ == 0 && offer->adButton &&
           TapShown(offer->adButton->watchAdButton.get())) &&

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
 #include "platform/serialize/Fields.h"
 
 namespace Corvix {
 class GameState;
 }
+class Popup_Lucky_Spin;
 namespace Platform {
 class GameObject;
 }
@@ -73,6 +75,10 @@ class AutoPlayer : public Platform::Component {
   void OnWin(float now);
   void OnLose(float now);
   void OnPopup(Corvix::GameState& popup, float now);
+  /// Prints what the lucky wheel gave once it stops.
+  void WatchWheel();
+  /// A line of the run's report, printed and logged.
+  static void Report(const std::string& line);
   bool Tap(const Platform::GameObject* element);
   /// Taps the part when it is shown; false when it is not.
   bool TapShown(const Platform::Component* part);
@@ -91,6 +97,8 @@ class AutoPlayer : public Platform::Component {
   float lookUntil_ = 0.0f;
   int taps_ = 0;  // taps made on this screen
   const Corvix::GameState* popup_ = nullptr;
+  Platform::Ref<Popup_Lucky_Spin> wheel_;
+  bool wheelSpinning_ = false;
   float popupLookUntil_ = 0.0f;
   int popupTaps_ = 0;
 

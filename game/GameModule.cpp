@@ -26,8 +26,8 @@
 #include "game/screens/State_Main.h"
 #include "game/ui/ResourcePresenters.h"
 #include "platform/prefab/ComponentRegistry.h"
-#include "services/loader/Loader.h"
 #include "platform/startup/Startup.h"
+#include "services/loader/Loader.h"
 
 namespace Kel {
 

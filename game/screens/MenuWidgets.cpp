@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/localization/LocalText.h"
 #include "framework/core/ButtonEx.h"
 #include "framework/core/Utils.h"
+#include "framework/localization/LocalText.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/storage/Timer.h"
@@ -14,9 +14,9 @@
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/serialize/Json.h"
+#include "platform/ui/Text.h"
 #include "services/analytics/Analytics.h"
 #include "services/profile/Profile.h"
-#include "platform/ui/Text.h"
 
 namespace {
 
@@ -82,8 +82,9 @@ void UiDailyReward::OnLoadCompleted() {
     if (json.is_discarded() || !json.is_object() ||
         !Platform::FromJson(json, remote, "remote dailyreward")) {
       // A broken remote value keeps the local settings, and the rest of the start-up runs.
-      Platform::Log::Error("[Daily Reward] the remote dailyreward is not a settings record; "
-                           "the local settings stay");
+      Platform::Log::Error(
+          "[Daily Reward] the remote dailyreward is not a settings record; "
+          "the local settings stay");
     } else if (remote.dailyreward > 0) {
       settings = remote;
     }
@@ -136,6 +137,12 @@ Platform::Task<> UiDailyReward::CountDownRoutine() {
     }
     co_await Platform::WaitForSeconds(1.0f);
   }
+}
+
+bool UiDailyReward::Ready() const {
+  const Kel::Model::DailyReward& settings = Kel::Config::DailyReward();
+  return Corvix::Timer::GetRemainSeconds(settings.timerId, static_cast<float>(settings.interval)) <=
+         0;
 }
 
 void UiDailyReward::OnClick() {

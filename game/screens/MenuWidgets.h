@@ -61,6 +61,8 @@ class UiDailyReward : public Corvix::Base {
   /// hh:mm:ss.
   static std::string Caption(int remain);
   void OnClick();
+  /// The reward can be taken now.
+  bool Ready() const;
 
  protected:
   void Start() override;

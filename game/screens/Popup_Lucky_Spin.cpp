@@ -25,7 +25,6 @@ float Wrap360(float degrees) {
   return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
 }
 
-
 template <class T>
 void SetShown(const Platform::Ref<T>& part, bool shown) {
   if (part)
@@ -126,8 +125,7 @@ void Popup_Lucky_Spin::OnSpin() {
     luckySpinParticles->SetActive(true);
   if (isSecondChance_)
     reward_ = rewardAd_;
-  const float destination =
-      StopAngle(StopField(reward_, Kel::Ad::Places::luckyAgain().reward));
+  const float destination = StopAngle(StopField(reward_, Kel::Ad::Places::luckyAgain().reward));
   const Platform::Ref<Popup_Lucky_Spin> self(this);
   StartCoroutine(Spin(destination, [self] {
     if (self)

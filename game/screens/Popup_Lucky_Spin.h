@@ -58,8 +58,7 @@ class Popup_Lucky_Spin : public Corvix::GameState {
   /// while slowing down from `speed` at `damping`.
   static float PlannedStop(float angle, float speed, float damping, float destination);
   /// One frame of the approach from `current` toward `target` over `dt` seconds.
-  static float ApproachStep(float current, float target, float damping, float minSpeed,
-                            float dt);
+  static float ApproachStep(float current, float target, float damping, float minSpeed, float dt);
 
   const CustomRewardModel& reward() const { return reward_; }
   float wheelAngle() const { return WheelAngle(); }

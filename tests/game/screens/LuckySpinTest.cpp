@@ -36,11 +36,11 @@ TEST(LuckyWheel, EachRewardStopsOnTheFieldOfItsKind) {
     float angle;
   };
   // With the lucky-again place's 5 gems: 5 → field 0, 10 → 2, more → 4, others → 0.
-  for (const Case& c : {Case{R(Type::Gem, 5), 30}, Case{R(Type::Gem, 10), 150},
-                        Case{R(Type::Gem, 11), 270}, Case{R(Type::Gem, 200), 270},
-                        Case{R(Type::Gem, 7), 30}, Case{R(Type::Ball, 3), 90},
-                        Case{R(Type::Character, 1), 90}, Case{R(Type::Trampoline, 2), 90},
-                        Case{R(Type::Empty, 0), 330}}) {
+  for (const Case& c :
+       {Case{R(Type::Gem, 5), 30}, Case{R(Type::Gem, 10), 150}, Case{R(Type::Gem, 11), 270},
+        Case{R(Type::Gem, 200), 270}, Case{R(Type::Gem, 7), 30}, Case{R(Type::Ball, 3), 90},
+        Case{R(Type::Character, 1), 90}, Case{R(Type::Trampoline, 2), 90},
+        Case{R(Type::Empty, 0), 330}}) {
     EXPECT_EQ(Popup_Lucky_Spin::StopAngle(Popup_Lucky_Spin::StopField(c.reward, 5)), c.angle)
         << CustomRewardModel::TypeName(c.reward.rewardType) << " " << c.reward.value;
   }
