@@ -1,6 +1,6 @@
 // The daily reward: its countdown caption, its remote settings (a broken remote value keeps the
-// local ones), the new player's first reward, and the press that either says it is not ready or
-// restarts the countdown and hands out the next daily reward.
+// local ones), and the press that either says it is not ready or restarts the countdown and
+// hands out the next daily reward.
 #include <string>
 
 #include <gtest/gtest.h>
