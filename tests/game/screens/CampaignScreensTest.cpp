@@ -25,6 +25,7 @@
 #include "game/profile/Profile.h"
 #include "game/screens/LevelEndScreens.h"
 #include "game/screens/PlayingScreens.h"
+#include "game/screens/Popup_Lucky_Spin.h"
 #include "game/screens/Popup_Settings.h"
 #include "game/screens/State_Main.h"
 #include "platform/device/Application.h"
@@ -113,16 +114,15 @@ TEST(NextLuckyLevel, IsTheNextMultipleOfTheIntervalAboveTheLevel) {
   }
 }
 
-TEST_F(CampaignScreensTest, TheLuckyButtonKeepsTheSpinUntilAWheelCanOpen) {
+TEST_F(CampaignScreensTest, TheLuckyButtonOpensTheWheelAndMovesTheNextSpinOn) {
   Kel::Config::ProfilePreset().luckyLevelInterval = 5;
   Profile::SetLuckyLevel(10);
   State_Main& menu = Menu(12);
   ASSERT_FALSE(menu.luckyButtonLocked->activeSelf());
-  KelTest::LogCapture log;
-  Tap(*menu.luckyButton);  // no wheel in the content yet: the spin is not spent
-  EXPECT_EQ(Profile::LuckyLevel(), 10);
-  EXPECT_FALSE(menu.luckyButtonLocked->activeSelf());
-  EXPECT_TRUE(log.Problems().empty());
+  Tap(*menu.luckyButton);
+  EXPECT_NE(dynamic_cast<Popup_Lucky_Spin*>(GameManager::CurrentPopup()), nullptr);
+  EXPECT_EQ(Profile::LuckyLevel(), 15);
+  EXPECT_TRUE(menu.luckyButtonLocked->activeSelf());
 }
 
 TEST_F(CampaignScreensTest, TheInstagramVisitPaysOnceAndHidesItsButton) {

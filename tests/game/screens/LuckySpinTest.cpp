@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,72 @@ TEST(LuckyWheel, TheApproachEndsOnTheDestinationInTheLastTurnAndNeverCrawls) {
   EXPECT_LT(current - target, 15.0f / 60.0f + 1e-3f);
   EXPECT_NEAR(std::fmod(current, 360.0f), 150.0f, 0.5f);
   EXPECT_GT(frames, 60) << "an eased stop, not a jump";
+}
+
+class LuckySpinTest : public KelTest::GameContentFixture {
+ protected:
+  LuckySpinTest() { StartGame<Corvix::GameManager>(); }
+
+  Popup_Lucky_Spin& Open(const std::vector<CustomRewardModel>& list) {
+    KelReward::Instance().luckySpinRewards = list;
+    Kel::Profile::SetLuckySpinAwardIndex(0);
+    EXPECT_NE(GameManager::OpenState<State_Main>(true), nullptr);
+    StepSeconds(1.0);
+    auto* wheel = GameManager::OpenPopup<Popup_Lucky_Spin>();
+    EXPECT_NE(wheel, nullptr);
+    wheel->Setup();
+    StepSeconds(1.0);
+    return *wheel;
+  }
+
+  /// Presses spin and waits for the wheel to stop.
+  void SpinOnce(Popup_Lucky_Spin& wheel) {
+    Tap(wheel.spinButton->gameObject());
+    ASSERT_TRUE(wheel.spinning());
+    for (int i = 0; i < 600 && wheel.spinning(); ++i)
+      StepSeconds(0.1);
+    ASSERT_FALSE(wheel.spinning());
+  }
+};
+
+TEST_F(LuckySpinTest, AWonRewardGoesToTheRewardPopupAndTheAdUnlocksASecondSpin) {
+  Popup_Lucky_Spin& wheel = Open({R(Type::Gem, 50), R(Type::Empty, 0)});
+  EXPECT_EQ(wheel.reward().value, 50);
+  EXPECT_EQ(wheel.rewardAd().rewardType, Type::Empty) << "both picks at set-up";
+  EXPECT_FALSE(wheel.adButton->gameObject().activeSelf());
+  const int gems = Infrastructure::Profile::Gems();
+
+  SpinOnce(wheel);
+  EXPECT_NEAR(wheel.wheelAngle(), 270.0f, 1.0f) << "the big-gem field";
+  auto* reward = dynamic_cast<Popup_Reward*>(GameManager::CurrentPopup());
+  ASSERT_NE(reward, nullptr);
+  EXPECT_EQ(reward->reward().value, 50);
+  StepSeconds(1.0);
+  Tap(reward->claimButton->gameObject());
+  StepSeconds(Popup_Reward::kGemCloseDelay + 1.5f);
+  EXPECT_EQ(Infrastructure::Profile::Gems(), gems + 50);
+  ASSERT_EQ(GameManager::CurrentPopup(), &wheel);
+  EXPECT_TRUE(wheel.adButton->gameObject().activeSelf()) << "the second spin is offered";
+  EXPECT_FALSE(wheel.spinButton->gameObject().activeSelf());
+
+  Tap(wheel.adButton->watchAdButton->gameObject());  // watched
+  StepSeconds(0.5);
+  ASSERT_TRUE(wheel.spinButton->gameObject().activeSelf());
+  SpinOnce(wheel);
+  EXPECT_NEAR(wheel.wheelAngle(), 330.0f, 1.0f) << "the blank field";
+  StepSeconds(1.0);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr) << "a blank second spin closes the wheel";
+  EXPECT_EQ(Infrastructure::Profile::Gems(), gems + 50);
+}
+
+TEST_F(LuckySpinTest, ABlankFirstSpinOffersTheAdAtOnce) {
+  Popup_Lucky_Spin& wheel = Open({R(Type::Empty, 0), R(Type::Gem, 5)});
+  SpinOnce(wheel);
+  EXPECT_EQ(GameManager::CurrentPopup(), &wheel) << "no reward popup for a blank";
+  EXPECT_TRUE(wheel.adButton->gameObject().activeSelf());
+  Tap(wheel.loseButton->gameObject());
+  StepSeconds(1.0);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
 }
 
 }  // namespace
