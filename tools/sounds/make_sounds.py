@@ -170,14 +170,9 @@ def boom():
 
 
 def lucky_spin():
-    """A prize wheel's pointer clicking over the pegs ever more slowly, then a ding."""
-    times, t, gap = [], 0.0, 0.035
-    while t < 1.0:
-        times.append(t)
-        t += gap
-        gap *= 1.13
-    return mix(ticks(times, 41, 0.5, 1500.0),
-               at(t, mix(ping(1318.5, 0.45, 0.4, 6.0, 0.003), ping(1975.5, 0.45, 0.2, 7.0))))
+    """One click of the prize wheel's pointer over a peg: the wheel plays it at every field it
+    passes, up to twelve a second, so it is over in 40 ms."""
+    return mix(ticks([0.0], 41, 0.5, 1500.0), ping(2100.0, 0.04, 0.3, 70.0))
 
 
 SOUNDS = {
@@ -233,7 +228,7 @@ SOUNDS = {
     # Gems collected: a sparkly, shimmering arpeggio.
     "ClaimGems": lambda: mix(*(at(0.06 * n, ping(f, 0.35, 0.35, 9.0, 0.006))
                                for n, f in enumerate([1318.5, 1661.2, 1975.5, 2637.0, 3322.4]))),
-    # The lucky wheel spinning down to its prize.
+    # The lucky wheel's pointer clicking over one peg.
     "LuckySpin": lucky_spin,
     # Nothing inside: a soft falling womp.
     "EmptyReward": lambda: seq(tone(330, 300, 0.14, "triangle", 0.6, release=0.05),

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Draws the UI's base sprites (rounded panels, circles, the ball, gem, coin, key and star icons,
 gradients, the menu's gear, pause, lock, play and check marks, the settings' switch, the close
-cross and the segments' flag) and the reward chest's (its wooden body and lid, light rays, a soft
-glow and a sparkle) as PNGs.
+cross, the segments' flag and the daily reward's gift), the reward chest's (its wooden body and
+lid, light rays, a soft glow and a sparkle) and the lucky spin's (the wheel and its pointer) as
+PNGs.
 
 The sprites are white or neutral where the UI tints them, so one sprite serves every colour; the
-chest is drawn in its own colours.
+chest, the gift, the wheel and its pointer are drawn in their own colours.
 Run from the repository root: tools/ui-sprites/make_sprites.py; it rewrites resources/Sprites/UI.
 """
 import json
@@ -588,6 +589,126 @@ def flag(name, size):
     mask(name, size, distance)
 
 
+# ---------------------------------------------------------------------------------------------
+# The lucky spin: a wheel of six coloured fields inside a rim of bulbs, a gold hub, and the
+# pointer that stands over it; the daily reward's gift.
+
+# The fields as the image shows them, clockwise from the top: field k spans [60k, 60k + 60]
+# degrees. The popup (tools/content/screens/lucky_popup.py) puts each field's icon on its
+# field and documents which rotation brings which field under the pointer.
+WHEEL_FIELDS = [(64, 150, 250), (236, 82, 158), (70, 196, 102), (255, 150, 40), (140, 96, 240),
+                (110, 104, 150)]
+RIM = (78, 40, 130)
+RIM_EDGE = (44, 20, 80)
+BULB = (255, 244, 170)
+BULBS = 18
+
+
+def lucky_wheel(name, size=800):
+    c = size / 2.0
+    outer = c - 2
+    rim_in = outer - 58
+    bulb_at = (outer + rim_in) / 2.0
+    hub = size * 0.1
+    step = 360.0 / len(WHEEL_FIELDS)
+    bulb_step = 360.0 / BULBS
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            dx, dy = px + 0.5 - c, py + 0.5 - c
+            r = math.hypot(dx, dy)
+            p = (0.0, 0.0, 0.0, 0.0)
+            if r > outer + 1:
+                row.append(p)
+                continue
+            # Clockwise from the top, in degrees: the image's y runs down.
+            ang = math.degrees(math.atan2(dx, -dy)) % 360.0
+            p = over(p, RIM_EDGE, coverage(r - outer))
+            p = over(p, RIM, coverage(r - (outer - 7)))
+            field = int(ang // step) % len(WHEEL_FIELDS)
+            # Lighter towards the hub, a darker band by the rim.
+            t = r / rim_in
+            colour = shade(WHEEL_FIELDS[field], 1.18 - 0.3 * t * t)
+            p = over(p, colour, coverage(r - rim_in))
+            off = math.radians((ang + step / 2) % step - step / 2)
+            if math.cos(off) > 0:
+                p = over(p, (255, 255, 255), coverage(max(abs(r * math.sin(off)) - 4, r - rim_in)))
+            p = over(p, GOLD_DARK, coverage(abs(r - rim_in) - 7))
+            p = over(p, GOLD, coverage(abs(r - rim_in + 1) - 4))
+            b = math.radians(round(ang / bulb_step) * bulb_step)
+            bx, by = bulb_at * math.sin(b), -bulb_at * math.cos(b)
+            d = math.hypot(dx - bx, dy - by)
+            p = over(p, (255, 200, 60, 0.35), coverage(d - 22))
+            p = over(p, GOLD_DARK, coverage(d - 15))
+            p = over(p, BULB, coverage(d - 11))
+            p = over(p, (255, 255, 255), coverage(math.hypot(dx - bx + 4, dy - by + 4) - 4))
+            p = over(p, (0, 0, 0, 0.25), coverage(r - hub - 8) * (1 - coverage(r - hub + 2)))
+            # The hub turns with the wheel, so it is lit the same from every side.
+            p = over(p, OUTLINE, coverage(r - hub))
+            p = over(p, GOLD_DARK, coverage(r - hub + 7))
+            p = over(p, GOLD, coverage(r - hub * 0.78))
+            p = over(p, GOLD_LIGHT, coverage(r - hub * 0.4))
+            row.append((p[0], p[1], p[2], p[3] * 255))
+        rows.append(row)
+    write_png(os.path.join(OUT, name + ".png"), size, size, rows)
+    write_meta(name)
+
+
+def wheel_pointer(name, w=120, h=150):
+    """A red drop pointing down onto the wheel, white-edged so it reads over any field."""
+    cx, cy, r = w / 2.0, 52.0, 44.0
+    tip = h - 6.0
+    # The drop: the round head and the tangents from it to the tip.
+    half = math.asin(r / (tip - cy))
+    side = (tip - cy) * math.cos(half)
+    left = (cx - side * math.sin(half), tip - side * math.cos(half))
+    right = (cx + side * math.sin(half), tip - side * math.cos(half))
+
+    def drop(x, y):
+        # The kite's upper edges lie inside the head, so the inset outline has no notch.
+        return min(math.hypot(x - cx, y - cy) - r,
+                   polygon_distance(x, y, [left, (cx, cy), right, (cx, tip)]))
+
+    painted(name, w, h, [
+        (lambda x, y: drop(x, y) - 5, RIM_EDGE),
+        (drop, (255, 255, 255)),
+        (inset(drop, 7), lambda x, y: (236, 58, 74) if y < cy + 18 else (204, 38, 60)),
+        (lambda x, y: math.hypot(x - cx, y - cy) - 16, GOLD_DARK),
+        (lambda x, y: math.hypot(x - cx, y - cy) - 11, GOLD),
+        (lambda x, y: math.hypot(x - cx + 16, y - cy + 18) - 8, (255, 255, 255, 0.6))])
+
+
+def gift(name, size=128):
+    """A red present tied with a gold ribbon and bow."""
+    s = size / 128.0
+    body = box(18 * s, 58 * s, 110 * s, 118 * s, 8 * s)
+    lid = box(10 * s, 40 * s, 118 * s, 62 * s, 7 * s)
+    ribbon = box(56 * s, 40 * s, 72 * s, 118 * s, 2 * s)
+    c = size / 2.0
+
+    def loop(sign):
+        # A bow loop: an ellipse leaning out from the knot.
+        def dist(x, y):
+            u, v = (x - c - sign * 20 * s), (y - 28 * s)
+            a = math.radians(sign * 25)
+            ru = u * math.cos(a) + v * math.sin(a)
+            rv = -u * math.sin(a) + v * math.cos(a)
+            return (math.hypot(ru / 22, rv / 13) - 1.0) * 13 * s
+        return dist
+
+    knot = lambda x, y: math.hypot(x - c, y - 38 * s) - 10 * s  # noqa: E731
+    layers = []
+    for part in (loop(-1), loop(1)):
+        layers += [(part, OUTLINE), (inset(part, 4 * s), GOLD)]
+    layers += [(body, OUTLINE), (inset(body, 4 * s), (222, 54, 82)),
+               (both(ribbon, inset(body, 4 * s)), gold(58 * s, 118 * s)),
+               (lid, OUTLINE), (inset(lid, 4 * s), (246, 84, 108)),
+               (both(ribbon, inset(lid, 4 * s)), GOLD_LIGHT),
+               (knot, OUTLINE), (inset(knot, 4 * s), GOLD)]
+    painted(name, size, size, layers)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rounded("panel_rounded", 96, 36)
@@ -615,6 +736,9 @@ def main():
     rays("rays", 512)
     glow("glow", 256)
     sparkle("sparkle", 96)
+    gift("gift_icon", 128)
+    wheel_pointer("wheel_pointer")
+    lucky_wheel("lucky_wheel")
 
 
 if __name__ == "__main__":

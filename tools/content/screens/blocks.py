@@ -71,7 +71,7 @@ class Ref(dict):
 # Texts the code fills in (with numbers, or an ad's caption): their localised text starts from
 # the template's words and takes its key from the code.
 CODE_SET_TEXTS = {"LEVEL 1", "LEVEL 5", "LEVEL 10", "LEVEL 1\nCOMPLETED", "LEVEL 1\nFAILED!",
-                  "0% Completed!", "Claim x5", "x5", "Claim"}
+                  "0% Completed!", "Claim x5", "x5", "Claim", "DAILY REWARD"}
 
 
 def localised(components):

@@ -2,13 +2,15 @@
 """Writes the screen templates: the main menu, the play screen (with the campaign's level progress
 and the challenges' ball and segment counters, each destroyed in the other mode) and its pause
 popup, the settings popup, the win and lose screens, the reward popup with its chest, the
-challenge selection and the challenges' out-of-balls offer; and the reward chest's animations.
+challenge selection, the challenges' out-of-balls offer and the lucky spin's wheel; and the reward
+chest's animations and the menu's daily reward wobble.
 
 The layout is for the 1080x1920 portrait canvas. The level stays visible through the middle of the
 menu and the play screen; popups and level-end screens sit on the dark backdrop of the other
 popups, on the same white rounded panels and bright rounded buttons. The building blocks are in
-blocks.py, the reward popup in reward_popup.py (its animations in chest_anims.py) and the
-challenge popups in challenge_popups.py.
+blocks.py, the reward popup in reward_popup.py (its animations in chest_anims.py), the
+challenge popups in challenge_popups.py, the lucky spin in lucky_popup.py and the menu's daily
+reward button in daily_reward.py.
 
 Before writing, every {"ref": ...} is checked to name a node under its template's root (and, where
 the field says, a node carrying the right component), a template's own rules (the nodes its code
@@ -16,8 +18,9 @@ shows, hides or moves) are checked, and every binding of a generated clip must n
 its animated object with the component it animates; a broken one stops the run.
 Run from the repository root: tools/content/screens/make_screens.py; it rewrites
 resources/States/{State_Main,State_Playing,Popup_Pause,Popup_Settings,State_Win,State_Lose,
-Popup_Reward,Popup_Challenge,Popup_Challenge_Prelose}.prefab and resources/Anims/UI/Chest*.anim,
-Chest.controller, ChestItem*.anim, ChestItem.controller and GemReward.anim.
+Popup_Reward,Popup_Challenge,Popup_Challenge_Prelose,Popup_Lucky_Spin}.prefab and
+resources/Anims/UI/Chest*.anim, Chest.controller, ChestItem*.anim, ChestItem.controller,
+GemReward.anim and DailyRewardWobble.anim.
 """
 import json
 import os
@@ -25,6 +28,8 @@ import sys
 
 import challenge_popups
 import chest_anims
+import daily_reward
+import lucky_popup
 import reward_popup
 from blocks import (BLUE, BOTTOM, CENTRE, DARK, FADE, GREEN, INK, ORANGE, PANEL, PINK, POP,
                     PURPLE, RED, SHRINK, SLIDE_DOWN, SLIDE_UP, TITLE, TOP, TOP_LEFT, TOP_RIGHT,
@@ -59,6 +64,9 @@ def state_main():
             button("SettingsButton", at(TOP_LEFT, (130, 130), (100, -100)), PURPLE, [
                 icon("Icon", "Sprites/UI/gear_icon", full((40, 40), (0, 6)))],
                 show=(SLIDE_DOWN, FADE), delay=0.1),
+            # Under the gear, clear of the level's plate and road.
+            daily_reward.daily_reward("DailyReward", at(TOP_LEFT, (140, 140), (100, -270)),
+                                      delay=0.12),
             gem_counter(),
             node("Top", at(TOP, (760, 360), (0, -530)), [show_hide(SLIDE_DOWN, FADE, 0.05)], [
                 node("Plate", at(TOP, (620, 180), (0, -10)),
@@ -310,6 +318,7 @@ SCREENS = [
     ("Popup_Reward", reward_popup.popup_reward, reward_popup.rules),
     ("Popup_Challenge", challenge_popups.popup_challenge, challenge_popups.rules),
     ("Popup_Challenge_Prelose", challenge_popups.popup_challenge_prelose, None),
+    ("Popup_Lucky_Spin", lucky_popup.popup_lucky_spin, lucky_popup.rules),
 ]
 
 
@@ -358,7 +367,7 @@ def component_names(n):
 def clips_of(component, anims):
     """The generated clips an Animator or Animation plays, by resource path."""
     if component.get("component") == "Animation":
-        paths = [component.get("clip")]
+        paths = [component.get("clip")] + component.get("clips", [])
     elif component.get("component") == "Animator":
         controller = anims.get(component.get("controller", "") + ".controller", {})
         paths = [s.get("clip") for s in controller.get("states", [])]
@@ -416,7 +425,7 @@ def write_json(path, value):
 
 
 def main():
-    anims = chest_anims.files()
+    anims = dict(chest_anims.files(), **daily_reward.files())
     screens = [(name, make(), rules) for name, make, rules in SCREENS]
     errors = [e for name, root, rules in screens for e in check(name, root, rules, anims)]
     if errors:

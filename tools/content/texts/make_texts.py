@@ -18,6 +18,12 @@ PERSIAN = {
     "LEVEL {0}": "مرحله {0}",
     "FOLLOW +300": "دنبال کن +300",
     "Quit the game?": "از بازی خارج می‌شوی؟",
+    "DAILY REWARD": "جایزه روزانه",
+    "not ready yet!": "هنوز آماده نیست!",
+    # Lucky spin
+    "SPIN": "بچرخان",
+    "SPIN\nAGAIN": "دوباره\nبچرخان",
+    "JACKPOT": "جایزه بزرگ",
     # Play screen and pause
     "TAP TO THROW": "برای پرتاب ضربه بزن",
     "PAUSED": "توقف",
