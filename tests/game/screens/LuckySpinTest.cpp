@@ -136,6 +136,7 @@ TEST_F(LuckySpinTest, ABlankFirstSpinOffersTheAdAtOnce) {
   SpinOnce(wheel);
   EXPECT_EQ(GameManager::CurrentPopup(), &wheel) << "no reward popup for a blank";
   EXPECT_TRUE(wheel.adButton->gameObject().activeSelf());
+  StepSeconds(1.0);  // the offer comes in
   Tap(wheel.loseButton->gameObject());
   StepSeconds(1.0);
   EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
