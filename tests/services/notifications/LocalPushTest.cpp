@@ -1,5 +1,6 @@
 #include "services/notifications/LocalPush.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framework/notifications/MobileNotification.h"
 #include "platform/device/DesktopNotifications.h"
 #include "platform/device/Notifications.h"
+#include "platform/files/Files.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/serialize/Json.h"
 #include "services/ServicesModule.h"
@@ -108,9 +110,9 @@ TEST_F(LocalPushTest, AKeyIsScheduledInTheCurrentLanguageWhenItsTextHasATitle) {
 }
 
 TEST_F(LocalPushTest, TheConfiguredPlanIsLanguageKeysEveryLanguageCanSchedule) {
-  Restart(DefaultOptions());
-  Corvix::LocalKit::OnRuntimeInitialize();
-  Start();
+  const auto table =
+      Platform::Files::ReadFile(std::filesystem::path(KEL_RESOURCES) / "LocalKit" / "Texts_1.json");
+  ASSERT_TRUE(table && Corvix::LocalKit::LoadFromJson(*table));
   const auto& items = Config::Notifications().items;
   ASSERT_FALSE(items.empty());
   for (const Item& item : items) {
