@@ -46,6 +46,7 @@ Platform::EngineOptions EngineOptionsFor(const BootOptions& options) {
   engine.seed = run.seed;
   engine.dataDir = run.dataDir;
   engine.servicesFile = run.servicesFile;
+  engine.openedFromNotification = run.openedFromNotification;
   engine.width = run.width;
   engine.height = run.height;
   engine.echoLog = options.echoLog;

@@ -36,7 +36,10 @@ std::string Usage() {
          "  --challenges        with --autoplay: play challenges from the menu's challenge\n"
          "                      popup, in order, instead of campaign levels\n"
          "  --services FILE     how the desktop stand-in of the phone's services behaves (ads,\n"
-         "                      remote values, purchases); see docs/services-sdk.md\n";
+         "                      remote values, purchases); see docs/services-sdk.md\n"
+         "  --opened-from-notification\n"
+         "                      start as if the earliest due reminder of notifications.json\n"
+         "                      (in the data folder) had been tapped\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -172,6 +175,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
     } else if (arg == "--challenges") {
       if (!flag(o.autoplayChallenges))
+        return result;
+    } else if (arg == "--opened-from-notification") {
+      if (!flag(o.openedFromNotification))
         return result;
     } else if (arg == "--services") {
       if (!value(o.servicesFile))

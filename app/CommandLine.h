@@ -34,6 +34,8 @@ struct Options {
   bool autoplayChallenges = false;
   /// Settings of the desktop services stand-in (ads, remote values, purchases).
   std::string servicesFile;
+  /// Start as if the earliest local notification that is due had been tapped.
+  bool openedFromNotification = false;
 };
 
 struct ParseResult {

@@ -10,6 +10,7 @@
 #include "framework/localization/LocalText.h"
 #include "framework/localization/UIPersianInputField.h"
 #include "framework/net/Http.h"
+#include "framework/notifications/MobileNotification.h"
 #include "framework/screens/GameCanvas.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
@@ -51,6 +52,10 @@ void RegisterModule() {
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
+  Platform::ComponentRegistry::Register<MobileNotification>("Corvix.MobileNotification");
+  Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad,
+                              "MobileNotification.Initialize",
+                              [] { MobileNotification::Initialize(); });
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Http.Initialize",
                               [] { Http::Initialize(); });
   Platform::Startup::Register(Platform::StartupPhase::BeforeSceneLoad, "Timer.InitializeTimer",

@@ -7,6 +7,7 @@
 #include "services/analytics/Analytics.h"
 #include "services/analytics/RemoteConfigTester.h"
 #include "services/loader/Loader.h"
+#include "services/notifications/LocalPush.h"
 #include "services/profile/Profile.h"
 #include "services/sablefin/Proxy.h"
 #include "services/ui/Popup_Loading.h"
@@ -37,6 +38,8 @@ void RegisterModule() {
                               [] { Profile::OnInitialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Ad.Initialize",
                               [] { Ad::Initialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "LocalPush.Initialize",
+                              [] { LocalPush::Initialize(); });
 }
 
 }  // namespace Infrastructure

@@ -51,6 +51,8 @@ struct EngineOptions {
   /// How the desktop stand-in of the native services behaves (docs/services-sdk.md); empty
   /// for its defaults.
   std::filesystem::path servicesFile;
+  /// The run starts as if the earliest due local notification had been tapped.
+  bool openedFromNotification = false;
 };
 
 class Engine {

@@ -78,6 +78,19 @@ PERSIAN = {
     "Cancel": "لغو",
 }
 
+# Texts under a key of their own, English and Persian: the reminders sent while the player is
+# away, each a title and a message joined by "|" (the key itself has no "|").
+KEYED = {
+    "Notif.DailyReward": ("Your daily reward is waiting!|Open Kel and claim it.",
+                          "جایزه روزانه‌ات منتظر است!|کِل را باز کن و آن را بگیر."),
+    "Notif.ComeBack": ("Come back and race!|Your rivals are already on the court.",
+                       "برگرد و مسابقه بده!|رقیب‌هایت در زمین منتظرند."),
+    "Notif.MissYou": ("We miss you!|A new race is waiting for you.",
+                      "دلمان برایت تنگ شده!|یک مسابقه تازه منتظرت است."),
+    "Notif.NewRace": ("Ready for a rematch?|Shoot, score and win the race!",
+                      "آماده مسابقه دوباره‌ای؟|پرتاب کن، گل بزن و برنده شو!"),
+}
+
 # The challenge cards name their number in their title.
 for n in range(1, 11):
     PERSIAN["CHALLENGE %d" % n] = "چالش %d" % n
@@ -85,6 +98,8 @@ for n in range(1, 11):
 
 def main():
     table = {english: [english, persian] for english, persian in sorted(PERSIAN.items())}
+    for key, (english, persian) in KEYED.items():
+        table[key] = [english, persian]
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(table, f, ensure_ascii=False, indent=1, sort_keys=True)

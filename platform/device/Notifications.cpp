@@ -1,0 +1,37 @@
+#include "platform/device/Notifications.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/device/Application.h"
+#include "platform/device/DesktopNotifications.h"
+#include "platform/engine/Engine.h"
+
+namespace Platform {
+namespace {
+
+struct NotificationState {
+  std::unique_ptr<NotificationCenter> center;
+};
+
+}  // namespace
+
+NotificationCenter& Notifications::Center() {
+  NotificationState& state = EngineState<NotificationState>();
+  if (!state.center) {
+    const Engine* engine = Engine::Current();
+    const bool opened = engine != nullptr && engine->options().openedFromNotification;
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    state.center =
+        std::make_unique<DesktopNotifications>(Application::persistentDataPath(), opened, now);
+  }
+  return *state.center;
+}
+
+void Notifications::SetCenter(std::unique_ptr<NotificationCenter> center) {
+  EngineState<NotificationState>().center = std::move(center);
+}
+
+}  // namespace Platform
