@@ -4,7 +4,9 @@
 
 #include "framework/core/ButtonEx.h"
 #include "framework/core/Utils.h"
+#include "framework/localization/LocalKit.h"
 #include "framework/localization/LocalText.h"
+#include "framework/notifications/MobileNotification.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/storage/Timer.h"
@@ -96,6 +98,20 @@ void UiDailyReward::OnLoadCompleted() {
   }
   if (Infrastructure::Profile::IsFirstSession())
     Corvix::Timer::Set(settings.timerId, kFirstReward, 0);
+  if (settings.interval > 10 && settings.notificationText.size() >= 5)
+    Corvix::MobileNotification::OnScheduleNotification().Subscribe([] { ScheduleNotification(); });
+}
+
+void UiDailyReward::ScheduleNotification() {
+  const Kel::Model::DailyReward& settings = Kel::Config::DailyReward();
+  const int remain =
+      Corvix::Timer::GetRemainSeconds(settings.timerId, static_cast<float>(settings.interval));
+  Platform::Log::Info("[Daily Reward] Schedule daily reward notification. -> " +
+                      std::to_string(remain));
+  // The text may be a key of the language tables; the device draws the script itself.
+  Corvix::MobileNotification::SendNotification(remain < 10 ? kSoonDelay : remain,
+                                               Corvix::LocalKit::Get(settings.notificationText),
+                                               "app_icon");
 }
 
 std::string UiDailyReward::Caption(int remain) {

@@ -57,6 +57,10 @@ class UiDailyReward : public Corvix::Base {
 
   /// The start-up step once loading completed: remote settings, the new player's first timer.
   static void OnLoadCompleted();
+  /// Schedules the reminder for the moment the next reward is ready.
+  static void ScheduleNotification();
+  /// A reward that is already ready is announced this many seconds from now.
+  static constexpr int kSoonDelay = 300;
   /// The label for `remain` seconds to go: the ready caption at 0 or less, else mm:ss or
   /// hh:mm:ss.
   static std::string Caption(int remain);

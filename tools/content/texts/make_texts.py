@@ -73,6 +73,8 @@ PERSIAN = {
     "UPDATE": "به‌روزرسانی",
     "FREE REWARD!": "جایزه رایگان!",
     "Watch a short video for a bonus": "یک ویدیوی کوتاه ببین و جایزه بگیر",
+    # Reminders
+    "Daily reward|Your daily reward is waiting!": "جایزه روزانه|جایزه روزانه‌ات منتظر است!",
     # Confirmations
     "OK": "باشه",
     "Cancel": "لغو",
