@@ -53,16 +53,23 @@ TEST(NotificationRun, QuittingSchedulesThePlanAndAStartFromTheEarliestDueOneIsRe
   ASSERT_EQ(code, 0) << output;
   Platform::Json schedule = ReadSchedule(data.path());
   ASSERT_TRUE(schedule.is_array()) << output;
-  ASSERT_EQ(schedule.size(), 2u) << schedule.dump();  // the configured plan's two slots
+  // The configured plan's two slots, and the daily reward's own reminder.
+  ASSERT_EQ(schedule.size(), 3u) << schedule.dump();
   for (const auto& n : schedule) {
     const auto intent = Platform::Json::parse(n.value("intentData", ""), nullptr, false);
     ASSERT_TRUE(intent.is_object()) << n.dump();
     EXPECT_GE(intent.value("delayTime", 0), 10);
     EXPECT_EQ(n.value("largeIcon", ""), "app_icon");
   }
-  EXPECT_EQ(schedule[0]["title"], "Your daily reward is waiting!");
+  EXPECT_EQ(schedule[0]["title"], "Come back and race!");
+  EXPECT_EQ(schedule[2]["title"], "Daily reward");
 
-  // Nothing is due yet: a normal start.
+  // Nothing is due yet (the daily reward's first reminder is only seconds away, so every time
+  // is moved well ahead): a normal start.
+  for (auto& n : schedule)
+    n["fireTime"] = n.value("fireTime", int64_t{0}) + 100000;
+  ASSERT_TRUE(
+      Platform::Files::WriteFileAtomically(data.path() / "notifications.json", schedule.dump()));
   output = RunKel("--opened-from-notification", data.path(), code);
   ASSERT_EQ(code, 0) << output;
   EXPECT_NE(output.find("no notification is due"), std::string::npos) << output;
@@ -70,7 +77,7 @@ TEST(NotificationRun, QuittingSchedulesThePlanAndAStartFromTheEarliestDueOneIsRe
 
   // Two reminders whose time has passed: the earlier one opens the game.
   schedule = ReadSchedule(data.path());
-  ASSERT_EQ(schedule.size(), 2u);
+  ASSERT_EQ(schedule.size(), 3u);
   schedule[0]["fireTime"] = 2000;
   schedule[1]["fireTime"] = 1000;
   ASSERT_TRUE(

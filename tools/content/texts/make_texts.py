@@ -83,8 +83,6 @@ PERSIAN = {
 # Texts under a key of their own, English and Persian: the reminders sent while the player is
 # away, each a title and a message joined by "|" (the key itself has no "|").
 KEYED = {
-    "Notif.DailyReward": ("Your daily reward is waiting!|Open Kel and claim it.",
-                          "جایزه روزانه‌ات منتظر است!|کِل را باز کن و آن را بگیر."),
     "Notif.ComeBack": ("Come back and race!|Your rivals are already on the court.",
                        "برگرد و مسابقه بده!|رقیب‌هایت در زمین منتظرند."),
     "Notif.MissYou": ("We miss you!|A new race is waiting for you.",
