@@ -80,26 +80,6 @@ bool IsWeak(CharType t) {
   return t == CharType::Neutral || t == CharType::Space;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-    c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 // ---- tables ----------------------------------------------------------------------------------
@@ -204,12 +184,7 @@ std::string PersianTextUI::ShapeText(std::string_view text, bool rightToLeft) {
 }
 
 std::string PersianTextUI::ToUtf8(std::u32string_view text) {
-  std::string out;
-  // Presentation forms take three bytes each.
-  out.reserve(text.size() * 3);
-  for (char32_t c : text)
-    AppendUtf8(out, c);
-  return out;
+  return Platform::EncodeUtf8(text);
 }
 
 std::u32string PersianTextUI::ShapeText(std::u32string_view text, bool rightToLeft) {

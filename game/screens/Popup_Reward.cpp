@@ -66,6 +66,16 @@ void Freeze(Platform::GameObject& model) {
       glm::vec3(0.0f), glm::angleAxis(glm::radians(kShowcaseYaw), glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
+/// The won item becomes the one the player races with.
+void Select(const CustomRewardModel& item) {
+  if (item.rewardType == Type::Character)
+    Kel::Profile::SetCharacterId(item.value);
+  else if (item.rewardType == Type::Ball)
+    Kel::Profile::SetBallId(item.value);
+  else if (item.rewardType == Type::Trampoline)
+    Kel::Profile::SetTrampolineId(item.value);
+}
+
 }  // namespace
 
 int Popup_Reward::AnimationIndex(Type type) {
@@ -215,22 +225,10 @@ void Popup_Reward::ClaimReward(const CustomRewardModel& reward) {
       return;
     }
     case Type::Character:
-      useAction_ = [self, reward] {
-        Kel::Profile::SetCharacterId(reward.value);
-        if (self)
-          self->UseReward(reward);
-      };
-      break;
     case Type::Ball:
-      useAction_ = [self, reward] {
-        Kel::Profile::SetBallId(reward.value);
-        if (self)
-          self->UseReward(reward);
-      };
-      break;
     case Type::Trampoline:
       useAction_ = [self, reward] {
-        Kel::Profile::SetTrampolineId(reward.value);
+        Select(reward);
         if (self)
           self->UseReward(reward);
       };

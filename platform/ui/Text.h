@@ -121,5 +121,7 @@ TextLayoutResult LayoutText(const std::string& utf8, const Rect& rect, const Tex
 glm::vec2 MeasureText(const std::string& utf8, float width, const TextSettings& s);
 /// Code points of UTF-8 text; bad bytes read as U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);
+/// UTF-8 of code points; surrogates and values past U+10FFFF are written as U+FFFD.
+std::string EncodeUtf8(std::u32string_view text);
 
 }  // namespace Platform
