@@ -148,7 +148,21 @@ void MobileNotification::Schedule() {
   state.onSchedule.Invoke();
 }
 
+void MobileNotification::Update() {
+  // In the background, a reminder that falls due is shown as the phone would show it.
+  if (!inBackground_)
+    return;
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  if (now == lastDueCheck_)
+    return;
+  lastDueCheck_ = now;
+  Platform::Notifications::Center().ShowDue(now);
+}
+
 void MobileNotification::OnApplicationPause(bool paused) {
+  inBackground_ = paused;
   if (paused) {
     Schedule();
     return;

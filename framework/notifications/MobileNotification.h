@@ -5,6 +5,8 @@
 // from. What to remind of is the subscribers' business; the device part is the platform's.
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,11 +61,16 @@ class MobileNotification : public Platform::Component {
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
  private:
   static void Schedule();
+
+  bool inBackground_ = false;
+  /// The wall-clock second of the last look for due reminders.
+  int64_t lastDueCheck_ = 0;
 };
 
 }  // namespace Corvix

@@ -129,6 +129,26 @@ int DesktopNotifications::Schedule(ScheduledNotification notification) {
 
 void DesktopNotifications::CancelAll() {
   Store({});
+  shown_.clear();
+}
+
+void DesktopNotifications::SetNotifier(std::unique_ptr<DesktopNotifier> notifier) {
+  notifier_ = std::move(notifier);
+  notifierTried_ = true;
+}
+
+void DesktopNotifications::ShowDue(int64_t now) {
+  if (!notifierTried_) {
+    notifierTried_ = true;
+    notifier_ = ConnectSessionBusNotifier();
+  }
+  if (!notifier_)
+    return;
+  for (const ScheduledNotification& n : Load()) {
+    // Shown once, even when the desktop refused it: a retry every second would spam the log.
+    if (n.fireTime <= now && shown_.insert(n.id).second)
+      notifier_->Show(n);
+  }
 }
 
 std::optional<std::string> DesktopNotifications::LaunchIntentData() {

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/device/DesktopNotifier.h"
 #include "platform/device/Notifications.h"
 
 namespace Platform {
@@ -26,6 +29,10 @@ class DesktopNotifications final : public NotificationCenter {
   int Schedule(ScheduledNotification notification) override;
   void CancelAll() override;
   std::optional<std::string> LaunchIntentData() override;
+  /// Through the desktop's notification service (connected on first use).
+  void ShowDue(int64_t now) override;
+  /// Replaces the desktop's service (tests).
+  void SetNotifier(std::unique_ptr<DesktopNotifier> notifier);
 
   /// What the file holds; a missing file is an empty schedule, a damaged one is logged and
   /// read as empty.
@@ -43,6 +50,9 @@ class DesktopNotifications final : public NotificationCenter {
   std::filesystem::path dataFolder_;
   std::vector<NotificationChannel> channels_;
   std::optional<std::string> launchIntent_;
+  std::unique_ptr<DesktopNotifier> notifier_;
+  bool notifierTried_ = false;
+  std::set<int> shown_;
 };
 
 }  // namespace Platform

@@ -48,6 +48,10 @@ class NotificationCenter {
   /// The intent data of the notification the application was opened from; none when it was
   /// started some other way.
   virtual std::optional<std::string> LaunchIntentData() = 0;
+  /// Shows, once each, the notifications whose time has come by `now` (seconds since the
+  /// epoch) while the application runs in the background, where the system does not show them
+  /// itself.
+  virtual void ShowDue(int64_t /*now*/) {}
 };
 
 class Notifications {

@@ -12,6 +12,7 @@
 #include "SceneFixture.h"
 #include "framework/FrameworkModule.h"
 #include "platform/device/DesktopNotifications.h"
+#include "platform/device/DesktopNotifier.h"
 #include "platform/device/Notifications.h"
 
 namespace {
@@ -98,6 +99,30 @@ TEST_F(MobileNotificationTest, PauseAndQuitScheduleOnceAndResumeCancelsAndReArms
   world().SendApplicationQuit();
   EXPECT_EQ(raised, 2);
   EXPECT_EQ(Scheduled().size(), 1u);
+}
+
+TEST_F(MobileNotificationTest, InTheBackgroundADueReminderIsShownOnTheDesktop) {
+  struct Recorder final : Platform::DesktopNotifier {
+    explicit Recorder(std::vector<std::string>& shown) : shown(shown) {}
+    bool Show(const Platform::ScheduledNotification& n) override {
+      shown.push_back(n.title);
+      return true;
+    }
+    std::vector<std::string>& shown;
+  };
+  std::vector<std::string> shown;
+  auto& center = dynamic_cast<DesktopNotifications&>(Platform::Notifications::Center());
+  center.SetNotifier(std::make_unique<Recorder>(shown));
+  Platform::ScheduledNotification due;
+  due.title = "Due";
+  due.fireTime = UnixNow() - 1;
+  center.Schedule(due);
+
+  Step(3);
+  EXPECT_TRUE(shown.empty()) << "in the game the player sees the game";
+  engine().SetPaused(true);
+  Step(3);
+  EXPECT_EQ(shown, std::vector<std::string>{"Due"});
 }
 
 TEST_F(MobileNotificationTest, AStartCancelsWhatWasScheduledAndRegistersTheChannel) {

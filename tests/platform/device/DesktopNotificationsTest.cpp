@@ -1,6 +1,8 @@
 #include "platform/device/DesktopNotifications.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "LogCapture.h"
 #include "ScratchFolder.h"
+#include "platform/device/DesktopNotifier.h"
 #include "platform/files/Files.h"
 #include "platform/serialize/Json.h"
 
@@ -119,6 +122,54 @@ TEST(DesktopNotifications, ADamagedFileIsLoggedAndReplacedAndBadEntriesAreSkippe
     EXPECT_GT(center.Schedule(Note("new", 200)), 0) << c.name;
     EXPECT_EQ(center.Load().size(), c.kept + 1) << c.name;
   }
+}
+
+/// The desktop's notification service, as a list of what it was asked to show.
+class RecordingNotifier final : public Platform::DesktopNotifier {
+ public:
+  explicit RecordingNotifier(std::vector<std::string>& shown) : shown_(shown) {}
+  bool Show(const ScheduledNotification& n) override {
+    shown_.push_back(n.title);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& shown_;
+};
+
+TEST(DesktopNotifications, InTheBackgroundEachReminderIsShownOnceWhenItFallsDue) {
+  KelTest::ScratchFolder data;
+  DesktopNotifications center(data.path(), false, 0);
+  std::vector<std::string> shown;
+  center.SetNotifier(std::make_unique<RecordingNotifier>(shown));
+  center.Schedule(Note("first", 100));
+  center.Schedule(Note("second", 200));
+  center.ShowDue(50);
+  EXPECT_TRUE(shown.empty());
+  center.ShowDue(150);
+  center.ShowDue(160);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first"}));
+  center.ShowDue(250);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+  // A new schedule after a return to the game is shown again when due.
+  center.CancelAll();
+  center.Schedule(Note("again", 300));
+  center.ShowDue(400);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "again"}));
+}
+
+TEST(DesktopNotifications, WithoutASessionBusNothingIsShownAndNoBusIsStarted) {
+  const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string restore = saved != nullptr ? saved : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  KelTest::LogCapture log;
+  EXPECT_EQ(Platform::ConnectSessionBusNotifier(), nullptr);
+  bool told = false;
+  for (const std::string& line : log.Lines())
+    told = told || line.find("no desktop session bus") != std::string::npos;
+  EXPECT_TRUE(told);
+  if (saved != nullptr)
+    setenv("DBUS_SESSION_BUS_ADDRESS", restore.c_str(), 1);
 }
 
 }  // namespace
