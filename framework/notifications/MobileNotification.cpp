@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/console/ConsoleCommand.h"
 #include "platform/device/Application.h"
 #include "platform/device/Notifications.h"
 #include "platform/engine/Engine.h"
@@ -116,6 +117,8 @@ void MobileNotification::TestNotif(int delaySeconds) {
   }
   SendNotification(delaySeconds, std::string("This is a test!"), std::string("app_icon"));
 }
+KEL_CONSOLE_COMMAND(&MobileNotification::TestNotif, "game", "notif",
+                    "(delayInSeconds) : Test local notification system", "delayInSeconds");
 
 void MobileNotification::Awake() {
   State().instance = this;

@@ -1,5 +1,6 @@
 #include "game/profile/Profile.h"
 
+#include "framework/console/ConsoleCommand.h"
 #include "platform/serialize/Snapshot.h"
 
 #include "framework/storage/Timer.h"
@@ -137,6 +138,7 @@ void Profile::Display() {
   if (Model::ProfileModel* data = Data())
     Platform::Log::Info(data->ToJson().dump(2));
 }
+KEL_CONSOLE_COMMAND(&Profile::Display, "profile", "display", " : Display all profile Data");
 
 std::string Profile::Items::GenerateSku(const CustomRewardModel& reward) {
   return CustomRewardModel::TypeName(reward.rewardType) + std::to_string(reward.value);

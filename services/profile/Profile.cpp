@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 
+#include "framework/console/ConsoleCommand.h"
 #include "framework/core/CommonEx.h"
 #include "framework/storage/LocalStorage.h"
 #include "platform/engine/Engine.h"
@@ -348,10 +349,13 @@ void Profile::Reset() {
   State().data = State().make();
   Save();
 }
+KEL_CONSOLE_COMMAND(&Profile::Reset, "profile", "reset",
+                    ": Quit the game, clear all and reset profile data");
 
 void Profile::Display() {
   Platform::Log::Info(data().ToJson().dump(2));
 }
+KEL_CONSOLE_COMMAND(&Profile::Display, "profile", "display", ": Display all profile data");
 
 Platform::Event<>& Profile::OnFirstSession() {
   return State().onFirstSession;

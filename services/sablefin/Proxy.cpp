@@ -6,6 +6,7 @@
 #include <exception>
 #include <string_view>
 
+#include "framework/console/ConsoleCommand.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -177,9 +178,11 @@ void Proxy::Ad::Hide(const std::string& type) {
 void Proxy::Ad::TestAdMob() {
   Call(State().handles.ad, "showAdMobDebugger");
 }
+KEL_CONSOLE_COMMAND(&Proxy::Ad::TestAdMob, "test", "admob", "");
 void Proxy::Ad::TestMax() {
   Call(State().handles.ad, "showMaxDebugger");
 }
+KEL_CONSOLE_COMMAND(&Proxy::Ad::TestMax, "test", "applovin", "");
 
 void Proxy::Analytics::SetUserProperty(const std::string& key, const std::string& value) {
   Call(State().handles.analytics, "setUserProperty", {key, value});
