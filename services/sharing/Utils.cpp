@@ -38,13 +38,12 @@ void Utils::ShareLog() {
 
 void Utils::ShowRateus(std::function<void(bool)> callback) {
   Platform::Log::Info("[Utils] ShowRateus");
-  // The slot empties itself when it runs, so an answer that comes after its popup has gone, or
+  // The callback is dropped when it has run, so an answer that comes after its popup has gone, or
   // a second answer, reaches nothing.
   auto pending = std::make_shared<std::function<void(bool)>>(std::move(callback));
   Sablefin::Proxy::events().OnRateAppResult = [pending](bool result) {
     auto call = std::move(*pending);
     *pending = nullptr;
-    Sablefin::Proxy::events().OnRateAppResult = nullptr;
     if (call)
       call(result);
   };
