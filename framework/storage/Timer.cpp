@@ -1,7 +1,9 @@
 #include "framework/storage/Timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -43,6 +45,18 @@ std::chrono::local_seconds LocalNow() {
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
   return ToLocal(now).value_or(std::chrono::local_seconds(std::chrono::seconds(now)));
+}
+
+/// Seconds from year 1 to year 10000: no timer-clock moment lies outside [1, this].
+constexpr int64_t kLatestSeconds = 315537897600;
+/// About 31 years: a countdown longer than this was never set by the game.
+constexpr double kLongestDuration = 1e9;
+
+/// A stored timer that no run of the game could have written: a start before year 1 or after
+/// year 9999 (a missing start reads 0), or a duration that is not a number or absurdly long.
+bool Plausible(const Timer::TimeData& t) {
+  return t.startTime > 0 && t.startTime <= kLatestSeconds && std::isfinite(t.duration) &&
+         std::abs(static_cast<double>(t.duration)) <= kLongestDuration;
 }
 
 Timer::TimeData* Find(int id) {
@@ -96,10 +110,18 @@ int Timer::GetRemainSeconds(int timerId, float duration) {
     timer = Find(timerId);
   }
   // The difference of two counts since year 1 is taken whole before the duration joins it: in
-  // single precision the counts themselves are off by hours.
-  const int64_t elapsed = timer->startTime - CurrentSeconds();
-  return static_cast<int>(
-      std::floor(static_cast<double>(timer->duration) + static_cast<double>(elapsed)));
+  // single precision the counts themselves are off by hours. Timers set in this run may still
+  // be wild, so the sum is clamped before it becomes an int.
+  int64_t elapsed = 0;
+  if (__builtin_sub_overflow(timer->startTime, CurrentSeconds(), &elapsed))
+    elapsed = timer->startTime < 0 ? std::numeric_limits<int64_t>::min()
+                                   : std::numeric_limits<int64_t>::max();
+  const double remain =
+      std::floor(static_cast<double>(timer->duration) + static_cast<double>(elapsed));
+  if (std::isnan(remain))
+    return 0;
+  return static_cast<int>(std::clamp(remain, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 bool Timer::Exist(int timerId) {
@@ -126,8 +148,18 @@ void Timer::Load() {
         "[Timer] The saved timers cannot be read and are left as they are: timers started in "
         "this run are not saved.");
   }
-  if (loaded)
-    State().data = std::move(loaded.value);
+  if (!loaded)
+    return;
+  State().data = std::move(loaded.value);
+  // A damaged entry is forgotten, so its next use starts it afresh instead of counting from a
+  // moment that never was.
+  std::erase_if(State().data, [](const TimeData& t) {
+    if (Plausible(t))
+      return false;
+    Platform::Log::Warning("[Timer] timer " + std::to_string(t.id) +
+                           " has an impossible start or duration and starts again");
+    return true;
+  });
 }
 
 void Timer::InitializeTimer() {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,37 @@ TEST_F(TimerTest, PausingAndQuittingSaveTheTimers) {
   engine().SetPaused(true);
   EXPECT_TRUE(Corvix::LocalStorage::LoadObject<std::vector<Timer::TimeData>>(Timer::kStorageKey)
                   .value.empty());
+}
+
+// Damaged entries of the timer file: each is started afresh (its duration asked for), the
+// sound one keeps counting, and nothing overflows on the way.
+TEST_F(TimerTest, ATimerThatCannotBeRightStartsAgain) {
+  const int64_t now = Timer::CurrentSeconds();
+  Platform::Json stored = Platform::Json::array();
+  stored.push_back({{"id", 1}, {"duration", 100.0}});  // no startTime
+  stored.push_back(
+      {{"id", 2}, {"startTime", std::numeric_limits<int64_t>::min() + 5}, {"duration", 100.0}});
+  stored.push_back({{"id", 3}, {"startTime", now}, {"duration", 1e30}});
+  stored.push_back(
+      {{"id", 4}, {"startTime", std::numeric_limits<int64_t>::max()}, {"duration", 100.0}});
+  stored.push_back({{"id", 5}, {"startTime", now - 10}, {"duration", 100.0}});
+  ASSERT_TRUE(Corvix::LocalStorage::WriteJson(Timer::kStorageKey, {{"obj", stored}}));
+
+  KelTest::LogCapture log;
+  Timer::InitializeTimer();
+  for (int id : {1, 2, 3, 4}) {
+    const int left = Timer::GetRemainSeconds(id, 60.0f);
+    EXPECT_TRUE(left == 60 || left == 59) << id << " -> " << left;
+  }
+  const int left = Timer::GetRemainSeconds(5, 60.0f);
+  EXPECT_TRUE(left == 90 || left == 89) << left;
+  EXPECT_EQ(log.Problems().size(), 4u);
+
+  // Wild values set in this run are clamped instead of overflowing.
+  Timer::Set(6, 3e38f, now);
+  EXPECT_EQ(Timer::GetRemainSeconds(6, 0.0f), std::numeric_limits<int>::max());
+  Timer::Set(7, -3e38f, now);
+  EXPECT_EQ(Timer::GetRemainSeconds(7, 0.0f), std::numeric_limits<int>::min());
 }
 
 // Timers the game cannot read (the file's mode 000, an ordinary user) stay on disk as they
