@@ -64,7 +64,10 @@ void AutoPlayer::Update() {
   if (state == nullptr)
     return;
   if (now - screenSince_ > (playing_ ? kLevelGiveUp : kScreenGiveUp)) {
-    Platform::Log::Error(std::string("[AutoPlay] stuck on ") + state->ClassName());
+    // The scripted player's own trouble: told, but not as a game error to be reported.
+    const std::string stuck = std::string("[AutoPlay] stuck on ") + state->ClassName();
+    std::fprintf(stderr, "%s\n", stuck.c_str());
+    Platform::Log::Info(stuck);
     Finish(false);
     return;
   }
@@ -77,6 +80,10 @@ void AutoPlayer::Update() {
   WatchWheel();
   if (Corvix::GameState* popup = Corvix::GameManager::CurrentPopup()) {
     if (popup != popup_) {
+      // The no-ad notice opens over the popup whose ad was just asked for.
+      if (adTappedOn_ && adTappedOn_.get() != popup && dynamic_cast<Corvix::Popup_Confirm*>(popup))
+        noAdOn_ = adTappedOn_;
+      adTappedOn_ = nullptr;
       popup_ = popup;
       popupLookUntil_ = now + kShowWait + Look();
       popupTaps_ = 0;
@@ -214,12 +221,19 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
     return;
   popupLookUntil_ = now + kRetry + Look();
   const int tapsBefore = taps_;
+  // One try at a popup's ad each time it is back on top, unless it had none to show.
+  const bool tryAd = watchAds_ && popupTaps_ == 0 && noAdOn_.get() != &popup;
+  auto tapAd = [&](const Platform::Component* button) {
+    if (!tryAd || !TapShown(button))
+      return false;
+    adTappedOn_ = &popup;
+    return true;
+  };
   if (auto* reward = dynamic_cast<Popup_Reward*>(&popup)) {
     if (reward->claimed()) {
       // A won item is put to use; a gem reward closes by itself.
       TapShown(reward->useButton.get());
-    } else if (!(watchAds_ && popupTaps_ == 0 && reward->adButton &&
-                 TapShown(reward->adButton->watchAdButton.get())) &&
+    } else if (!(reward->adButton && tapAd(reward->adButton->watchAdButton.get())) &&
                !(Infrastructure::Profile::Gems() >= reward->reward().cost &&
                  TapShown(reward->buyButton.get())) &&
                !TapShown(reward->claimButton.get())) {
@@ -227,14 +241,11 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
     }
   } else if (auto* wheel = dynamic_cast<Popup_Lucky_Spin*>(&popup)) {
     // One try at the second spin's ad each time the wheel is back on top.
-    if (!wheel->spinning() &&
-        !(watchAds_ && popupTaps_ == 0 && wheel->adButton &&
-          TapShown(wheel->adButton->watchAdButton.get())) &&
+    if (!wheel->spinning() && !(wheel->adButton && tapAd(wheel->adButton->watchAdButton.get())) &&
         !TapShown(wheel->spinButton.get()))
       TapShown(wheel->loseButton.get());
   } else if (auto* offer = dynamic_cast<Popup_Challenge_Prelose*>(&popup)) {
-    if (!(watchAds_ && popupTaps_ == 0 && offer->adButton &&
-          TapShown(offer->adButton->watchAdButton.get())) &&
+    if (!(offer->adButton && tapAd(offer->adButton->watchAdButton.get())) &&
         !TapShown(offer->nothankButton.get()))
       offer->Back();
   } else if (auto* list = dynamic_cast<Popup_Challenge*>(&popup)) {

@@ -101,6 +101,10 @@ class AutoPlayer : public Platform::Component {
   bool wheelSpinning_ = false;
   float popupLookUntil_ = 0.0f;
   int popupTaps_ = 0;
+  // The popup whose ad button was tapped last, and one that answered "no ad": a person who was
+  // told there is no ad takes the other way out of that popup instead of asking again.
+  Platform::Ref<Corvix::GameState> adTappedOn_;
+  Platform::Ref<Corvix::GameState> noAdOn_;
 
   // The level being played.
   bool playing_ = false;

@@ -146,6 +146,25 @@ TEST(HeadlessRun, TheScriptedPlayerWatchesDrawnAdsToTheEndAndClosesThem) {
   EXPECT_NE(r.output.find(", reward earned"), std::string::npos) << r.output;
 }
 
+TEST(HeadlessRun, WithNoAdToShowTheScriptedPlayerTakesTheOtherWayOutOfEveryOffer) {
+  // Level 3 ends a block (its chest's claim is an ad); level 10 brings the lucky spin, whose
+  // second spin is an ad. Told "no ad", a person closes the offer; so does the scripted player.
+  for (const char* level : {"3", "10"}) {
+    KelTest::ScratchFolder data;
+    const auto services = data.path() / "services.json";
+    std::ofstream(services) << R"({"ads": {"rewarded": {"ready": false}}})";
+    const RunResult r = RunKel(std::string("--headless --seed 4 --level ") + level +
+                                   " --autoplay 2 --autoplay-ads --services '" + services.string() +
+                                   "' --data-dir '" + data.path().string() + "'",
+                               data.path());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Autoplay: 2 levels"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("given up"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("No rewarded ready"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("kel_error"), std::string::npos) << r.output;
+  }
+}
+
 /// The game profile a run left in `dataDir`, loaded as the next start would.
 class SavedProfile : public KelTest::SceneFixture {
  protected:
