@@ -147,6 +147,7 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
   if (playing_ && !levels_.empty()) {
     // The level ended: the first screen after it says how.
     Level& level = levels_.back();
+    level.finished = true;
     level.won = dynamic_cast<State_Win*>(screen) != nullptr;
     level.seconds = now - levelStart_;
   }
@@ -325,19 +326,28 @@ std::string AutoPlayer::Line(const Level& level) {
 
 std::string AutoPlayer::Summary() const {
   int won = 0;
+  int lost = 0;
   int throws = 0;
   float seconds = 0.0f;
   for (const Level& level : levels_) {
     won += level.won ? 1 : 0;
+    lost += level.finished && !level.won ? 1 : 0;
     throws += level.throws;
     seconds += level.seconds;
   }
-  char text[200];
+  // A level cut short (by --frames) is neither won nor lost; its time so far still counts.
+  const int unfinished = static_cast<int>(levels_.size()) - won - lost;
+  if (playing_ && !levels_.empty() && !levels_.back().finished)
+    seconds += Platform::Time::time() - levelStart_;
+  char unfinishedText[32] = "";
+  if (unfinished > 0)
+    std::snprintf(unfinishedText, sizeof unfinishedText, ", %d unfinished", unfinished);
+  char text[240];
   std::snprintf(text, sizeof text,
-                "Autoplay: %zu %s, %d won, %zu lost, %.1f game seconds, %d throws, %d gems%s",
-                levels_.size(), challenges_ ? "challenges" : "levels", won,
-                levels_.size() - static_cast<size_t>(won), static_cast<double>(seconds), throws,
-                Infrastructure::Profile::Gems(), ok_ ? "" : " (given up)");
+                "Autoplay: %zu %s, %d won, %d lost%s, %.1f game seconds, %d throws, %d gems%s",
+                levels_.size(), challenges_ ? "challenges" : "levels", won, lost, unfinishedText,
+                static_cast<double>(seconds), throws, Infrastructure::Profile::Gems(),
+                ok_ ? "" : " (given up)");
   return text;
 }
 

@@ -45,6 +45,8 @@ class AutoPlayer : public Platform::Component {
 
   struct Level {
     int number = 0;
+    /// False while it is played, and for a level the run ended in the middle of.
+    bool finished = false;
     bool won = false;
     float seconds = 0.0f;
     int throws = 0;

@@ -146,6 +146,19 @@ TEST(HeadlessRun, TheScriptedPlayerWatchesDrawnAdsToTheEndAndClosesThem) {
   EXPECT_NE(r.output.find(", reward earned"), std::string::npos) << r.output;
 }
 
+TEST(HeadlessRun, ALevelCutShortByTheFrameLimitIsUnfinishedNotLost) {
+  KelTest::ScratchFolder data;
+  const RunResult r = RunKel(
+      "--headless --seed 1 --autoplay 1 --frames 400 --data-dir '" + data.path().string() + "'",
+      data.path());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Autoplay: 1 levels, 0 won, 0 lost, 1 unfinished"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find(", 0.0 game seconds"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level_start"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("level_end"), std::string::npos) << r.output;
+}
+
 TEST(HeadlessRun, WithNoAdToShowTheScriptedPlayerTakesTheOtherWayOutOfEveryOffer) {
   // Level 3 ends a block (its chest's claim is an ad); level 10 brings the lucky spin, whose
   // second spin is an ad. Told "no ad", a person closes the offer; so does the scripted player.
