@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -136,12 +137,62 @@ int Session::Run() {
   return code;
 }
 
-BootResult Boot(const BootOptions& options) {
+namespace {
+
+/// What a resource folder lacks for the game to start from it: its first scene and the
+/// configurations every start reads. Empty when nothing is missing.
+std::string MissingContent(const std::filesystem::path& folder, const std::string& firstScene) {
+  std::vector<std::string> needed = {"Configs/Core.json", "Configs/Config.json"};
+  if (!firstScene.empty())
+    needed.insert(needed.begin(), firstScene + ".scene");
+  std::string missing;
+  for (const std::string& name : needed) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / name, error))
+      continue;
+    missing += missing.empty() ? name : ", " + name;
+  }
+  return missing;
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0')
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BootResult Boot(const BootOptions& given) {
   BootResult result;
+  BootOptions options = given;
   const std::string& resources = options.run.resourcesDir;
   if (!resources.empty() && !std::filesystem::is_directory(resources)) {
     result.error = "--resources: \"" + resources + "\" is not a folder";
     return result;
+  }
+  if (!resources.empty()) {
+    if (const std::string missing = MissingContent(resources, options.firstScene);
+        !missing.empty()) {
+      result.error =
+          "--resources: \"" + resources + "\" cannot be played from: it has no " + missing;
+      return result;
+    }
+  }
+  // A chosen video driver (SDL_VIDEODRIVER=offscreen for screenshots) is the caller's word.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!options.run.headless && !HasDisplay() && (driver == nullptr || *driver == '\0')) {
+    if (!options.run.screenshot.empty() || options.run.windowAsked) {
+      result.error =
+          "no display found (DISPLAY and WAYLAND_DISPLAY are not set); a window or a "
+          "screenshot needs one, or --headless";
+      return result;
+    }
+    std::fprintf(stderr, "kel: no display found; running headless\n");
+    options.run.headless = true;
   }
   result.session = std::make_unique<Session>(Session::Key(), options);
   return result;

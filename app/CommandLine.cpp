@@ -136,6 +136,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       o.width = w;
       o.height = h;
+      o.windowAsked = true;
     } else if (arg == "--screenshot") {
       if (!value(o.screenshot))
         return result;

@@ -20,6 +20,8 @@ struct Options {
   /// Window size in screen units.
   int width = 540;
   int height = 960;
+  /// --size was given: a window of that size is wanted (not a headless run by default).
+  bool windowAsked = false;
   /// A PNG of the last frame is written here before exit.
   std::string screenshot;
   /// The campaign goes on from level N (saved as the player's progress).

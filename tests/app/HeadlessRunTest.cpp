@@ -25,10 +25,12 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunKel(const std::string& args, const std::filesystem::path& scratch) {
+/// `prefix` goes before the binary (an `env` line, say).
+RunResult RunKel(const std::string& args, const std::filesystem::path& scratch,
+                 const std::string& prefix = "") {
   const auto out = scratch / "output.txt";
-  const std::string command =
-      std::string("'") + KEL_BINARY + "' " + args + " > '" + out.string() + "' 2>&1";
+  const std::string command = "cd '" + scratch.string() + "' && " + prefix + " '" + KEL_BINARY +
+                              "' " + args + " > '" + out.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   RunResult run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -144,6 +146,42 @@ TEST(HeadlessRun, TheScriptedPlayerWatchesDrawnAdsToTheEndAndClosesThem) {
   EXPECT_NE(r.output.find("Autoplay: 2 levels"), std::string::npos) << r.output;
   // Watched to the end: the claim ad paid.
   EXPECT_NE(r.output.find(", reward earned"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessRun, WithoutADisplayTheGameSaysSoAndRunsHeadlessOrStops) {
+  struct Case {
+    const char* args;
+    int exitCode;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"--frames 200", 0, "no display found; running headless"},
+      {"--frames 200 --size 400x700", 2, "no display found"},
+      {"--frames 200 --screenshot shot.png", 2, "no display found"},
+  };
+  for (const Case& c : cases) {
+    KelTest::ScratchFolder data;
+    const RunResult r = RunKel(std::string(c.args) + " --data-dir '" + data.path().string() + "'",
+                               data.path(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_EQ(Count(r.output, "no display found"), 1u) << r.output;
+  }
+}
+
+TEST(HeadlessRun, AResourceFolderWithoutContentIsOneErrorNamingWhatIsMissing) {
+  KelTest::ScratchFolder data;
+  std::filesystem::create_directories(data.path() / "empty" / "Configs");
+  std::ofstream(data.path() / "empty" / "Configs" / "Core.json") << "{}";
+  const RunResult r =
+      RunKel("--headless --frames 10 --resources '" + (data.path() / "empty").string() +
+                 "' --data-dir '" + data.path().string() + "'",
+             data.path());
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_NE(
+      r.output.find("cannot be played from: it has no Scenes/Main.scene, Configs/Config.json"),
+      std::string::npos)
+      << r.output;
 }
 
 TEST(HeadlessRun, ALevelCutShortByTheFrameLimitIsUnfinishedNotLost) {
