@@ -74,6 +74,8 @@ class State_Win : public Corvix::GameState {
   // An ad answer arriving late must not pay a second time.
   bool multiplied_ = false;
   bool winPaid_ = false;
+  // Off while the racer still flies to the podium: the back key then waits for the screen.
+  bool shown_ = false;
   const Infrastructure::Ad::Place* adPlace_ = nullptr;
   int32_t winAmount_ = 0;
 };

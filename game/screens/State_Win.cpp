@@ -110,6 +110,7 @@ Platform::Task<> State_Win::Present() {
   co_await Platform::WaitForSeconds(kShowDelay);
   Kel::GameSounds::Play(Kel::Factory::Sounds().win);
   Corvix::UiShowHide::ShowAll(gameObject());
+  shown_ = true;
 
   co_await Platform::WaitForSeconds(kAdDelay);
   Kel::Ad::ShowLevelEnd();
@@ -208,6 +209,9 @@ void State_Win::OnApplicationQuit() {
 }
 
 void State_Win::Back() {
+  // A won level always gets its screen: a back key during the finish flight is not a way out.
+  if (!shown_)
+    return;
   // No claim may pay once the player has left.
   alreadyGotReward_ = true;
   PayWin();

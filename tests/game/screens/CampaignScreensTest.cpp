@@ -317,6 +317,28 @@ TEST_F(CampaignScreensTest, TheBackKeyUnderTheLevelEndAdLeavesTheWinScreenAndEve
   }
 }
 
+TEST_F(CampaignScreensTest, KeysAndTapsDuringTheFinishFlightLeaveTheWinScreenToOpenAndPay) {
+  const int reward = Kel::Config::Rewards().winRewardGem;
+  Play(1);
+  const int gems = Profile::Gems();
+  Kel::PlayInfo::onWin()(nullptr);  // the racer starts its flight to the podium
+  State_Win* win = Current<State_Win>();
+  ASSERT_NE(win, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    PressBack();
+    TapEmptyScreen();
+    StepSeconds(0.3);
+  }
+  ASSERT_EQ(Current<State_Win>(), win) << "the win screen waits for the flight, then opens";
+  EXPECT_EQ(Profile::Gems(), gems);
+  StepSeconds(3.0);
+  EXPECT_EQ(fake->Calls("show").size(), 1u) << "the level-end ad came";
+  Tap(*win->noButton);
+  StepSeconds(5.0);
+  ASSERT_NE(Current<State_Main>(), nullptr);
+  EXPECT_EQ(Profile::Gems(), gems + reward);
+}
+
 TEST_F(CampaignScreensTest, TheSettingsCloseButtonClosesThePopup) {
   State_Main& menu = Menu(1);
   Tap(*menu.settingsButton);
