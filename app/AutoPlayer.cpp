@@ -123,6 +123,7 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
   screenSince_ = now;
   lookUntil_ = now + Look();
   taps_ = 0;
+  menuButtonTaps_ = 0;
   // The level-end screens show themselves after two seconds and the level-end ad two more
   // seconds later; a person waits for both.
   if (dynamic_cast<State_Win*>(screen) || dynamic_cast<State_Lose*>(screen))
@@ -185,10 +186,13 @@ void AutoPlayer::OnMenu(float now) {
     lookUntil_ = now + kRetry + Look();
     return;
   }
-  if (taps_ > 0)
+  // Taps on the popups over the menu do not count: only a second tap on the button itself.
+  if (menuButtonTaps_ > 0)
     Platform::Log::Info("[AutoPlay] the menu button did not answer; tapping again");
-  if (Tap(&button->gameObject()))
+  if (Tap(&button->gameObject())) {
+    ++menuButtonTaps_;
     lookUntil_ = now + kRetry + Look();
+  }
 }
 
 bool AutoPlayer::TapShown(const Platform::Component* part) {

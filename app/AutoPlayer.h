@@ -97,7 +97,8 @@ class AutoPlayer : public Platform::Component {
   const Corvix::GameState* screen_ = nullptr;
   float screenSince_ = 0.0f;
   float lookUntil_ = 0.0f;
-  int taps_ = 0;  // taps made on this screen
+  int taps_ = 0;            // taps made on this screen
+  int menuButtonTaps_ = 0;  // taps on the menu's START (or challenge) button
   const Corvix::GameState* popup_ = nullptr;
   Platform::Ref<Popup_Lucky_Spin> wheel_;
   bool wheelSpinning_ = false;

@@ -246,6 +246,8 @@ TEST_F(SavedProfile, ScriptedChestsOpenAndTheirItemsAreOwnedAndUsed) {
       data.path());
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Count(r.output, "[E]"), 0u) << r.output;
+  // START, tapped after the chest's popup closed, answers the first tap.
+  EXPECT_EQ(Count(r.output, "did not answer"), 0u) << r.output;
   const std::vector<std::string> won = After(r.output, "[Reward] chest opened: ");
   const std::vector<std::string> used = After(r.output, "[Reward] using ");
   ASSERT_FALSE(won.empty()) << r.output;

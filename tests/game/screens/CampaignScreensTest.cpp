@@ -125,6 +125,21 @@ TEST_F(CampaignScreensTest, TheLuckyButtonOpensTheWheelAndMovesTheNextSpinOn) {
   EXPECT_TRUE(menu.luckyButtonLocked->activeSelf());
 }
 
+TEST_F(CampaignScreensTest, AClosingPopupLetsTheFirstTapThroughToTheMenu) {
+  Kel::Config::ProfilePreset().luckyLevelInterval = 5;
+  Profile::SetLuckyLevel(10);
+  State_Main& menu = Menu(12);
+  Tap(*menu.luckyButton);
+  Corvix::GameState* wheel = GameManager::CurrentPopup();
+  ASSERT_NE(wheel, nullptr);
+  StepSeconds(1.5);
+  GameManager::Back(wheel);  // its hide animation runs on
+  Frame(1);
+  ASSERT_EQ(GameManager::CurrentPopup(), nullptr);
+  Tap(*menu.startButton);
+  EXPECT_NE(Current<State_Playing>(), nullptr) << "the first tap on START after the popup";
+}
+
 TEST_F(CampaignScreensTest, TheInstagramVisitPaysOnceAndHidesItsButton) {
   State_Main& menu = Menu(2);
   const int gems = Profile::Gems();
