@@ -41,9 +41,10 @@ class State_Win : public Corvix::GameState {
   State_Win* Setup(std::function<void()> onClose, int32_t winAmount);
   void OnAdNextClick();
   void OnLoseItClick();
-  /// Closes through the mode's handler, once; also the back key. The plain reward is paid when
-  /// no choice paid yet.
+  /// The back key: Leave, once the screen has come up (before that the racer still flies).
   void Back() override;
+  /// Closes through the mode's handler, once. The plain reward is paid when no choice paid yet.
+  void Leave();
   /// Pays the plain reward when nothing paid yet: the screen manager closed the screen.
   float PreClose() override;
   /// Counts `winGemReward` up from `winReward` to exactly `multipliedReward`.

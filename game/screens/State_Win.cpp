@@ -152,19 +152,19 @@ Platform::Task<> State_Win::MultiplyRewardAnimation(int32_t winReward, int32_t m
 
 void State_Win::OnAdNextClick() {
   if (alreadyGotReward_) {
-    Back();
+    Leave();
     return;
   }
   alreadyGotReward_ = true;
   // Display only: Multiply credited the gems already.
   if (gemRewardImage)
     UiGemsPresenter::Add(gemRewardImage->transform(), MultipliedAmount());
-  DelayCall(kCloseDelay, [this] { Back(); });
+  DelayCall(kCloseDelay, [this] { Leave(); });
 }
 
 void State_Win::OnLoseItClick() {
   if (alreadyGotReward_) {
-    Back();
+    Leave();
     return;
   }
   alreadyGotReward_ = true;
@@ -176,7 +176,7 @@ void State_Win::OnLoseItClick() {
   PayWin();
   if (gemRewardImage)
     UiGemsPresenter::Add(gemRewardImage->transform(), winAmount_);
-  DelayCall(kCloseDelay, [this] { Back(); });
+  DelayCall(kCloseDelay, [this] { Leave(); });
 }
 
 bool State_Win::PayWin() {
@@ -210,8 +210,11 @@ void State_Win::OnApplicationQuit() {
 
 void State_Win::Back() {
   // A won level always gets its screen: a back key during the finish flight is not a way out.
-  if (!shown_)
-    return;
+  if (shown_)
+    Leave();
+}
+
+void State_Win::Leave() {
   // No claim may pay once the player has left.
   alreadyGotReward_ = true;
   PayWin();

@@ -82,6 +82,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
+  // Messages name the player's files relative to the data folder.
+  Log::ShowFolderAs(folders.data.string(), "");
+  Log::ShowFolderAs(folders.cache.string(), "cache/");
+  Log::ShowFolderAs(folders.logs.string(), "logs/");
   Log::OpenFile((folders.logs / "kel.log").string());
   // Before anything of this run writes: a game killed mid-save leaves its temporary file.
   Files::RemoveStaleTemporaries(folders.data);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdint>
@@ -39,6 +40,8 @@ struct LogState {
   uint64_t rotateAt = Log::kDefaultFileLimit;
   bool echo = true;
   std::array<bool, 4> traces{true, true, true, true};
+  // Folder + "/" and what it is shown as, longest first.
+  std::vector<std::pair<std::string, std::string>> shownFolders;
   std::thread::id mainThread = std::this_thread::get_id();
 };
 
@@ -167,8 +170,40 @@ void Log::Exception(std::string_view message) {
   Write(LogType::Exception, message);
 }
 
+namespace {
+
+std::string WithFoldersShown(std::string_view message) {
+  std::string text(message);
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  for (const auto& [folder, shownAs] : s.shownFolders) {
+    for (size_t at = text.find(folder); at != std::string::npos;
+         at = text.find(folder, at + shownAs.size())) {
+      text.replace(at, folder.size(), shownAs);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+void Log::ShowFolderAs(const std::string& folder, const std::string& shownAs) {
+  if (folder.empty())
+    return;
+  std::string key = folder;
+  while (key.size() > 1 && key.back() == '/')
+    key.pop_back();
+  key += '/';
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  std::erase_if(s.shownFolders, [&](const auto& entry) { return entry.first == key; });
+  s.shownFolders.emplace_back(std::move(key), shownAs);
+  std::stable_sort(s.shownFolders.begin(), s.shownFolders.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
 void Log::Write(LogType type, std::string_view message) {
-  LogEntry entry{type, std::string(message), {}};
+  LogEntry entry{type, WithFoldersShown(message), {}};
   if (StackTraceEnabled(type))
     entry.stackTrace = CaptureStackTrace();
   Dispatch(entry, OnMainThread());
@@ -281,6 +316,7 @@ void Log::Reset() {
   s.fileLimit = kDefaultFileLimit;
   s.rotateAt = kDefaultFileLimit;
   s.traces = {true, true, true, true};
+  s.shownFolders.clear();
   s.mainThread = std::this_thread::get_id();
 }
 

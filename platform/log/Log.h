@@ -53,6 +53,11 @@ class Log {
   /// Whether messages are echoed to standard error.
   static void SetConsoleEcho(bool enabled);
 
+  /// Folders whose paths messages name relatively: each occurrence of `folder` + "/" becomes
+  /// `shownAs` (the data folder "", its cache "cache/"), so a report or an event never carries
+  /// where on the device the player's files are. Longer folders are matched first.
+  static void ShowFolderAs(const std::string& folder, const std::string& shownAs);
+
   /// Marks the calling thread as the main thread.
   static void BindMainThread();
   static bool OnMainThread();

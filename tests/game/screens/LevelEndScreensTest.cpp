@@ -223,7 +223,7 @@ TEST_F(WinScreenTest, EveryWayOutBeforeAChoicePaysThePlainRewardOnce) {
     const int gems = Profile::Gems();
     State_Win& win = Build(20);
     Earnings();
-    StepSeconds(1.0);
+    StepSeconds(2.5);  // shown, the level-end ad not yet
     c.leave(win);
     EXPECT_EQ(Profile::Gems(), gems + 20);
     EXPECT_EQ(Earnings(), (std::vector<std::pair<std::string, int>>{{"level_win", 20}}));
@@ -245,6 +245,9 @@ TEST_F(WinScreenTest, EveryWayOutBeforeAChoicePaysThePlainRewardOnce) {
 TEST_F(WinScreenTest, AfterTheBackKeyTheClaimAdPaysNothingMore) {
   const int gems = Profile::Gems();
   State_Win& win = Build(20);
+  win.Back();
+  EXPECT_FALSE(win.alreadyGotReward()) << "the screen has not come up yet";
+  StepSeconds(2.5);
   win.Back();
   EXPECT_TRUE(win.alreadyGotReward());
   PayAdAndWatchCount(win);

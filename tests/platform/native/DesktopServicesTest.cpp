@@ -344,7 +344,7 @@ TEST_P(NativeServicesBadSettingsTest, OneErrorNamesTheFileAndTheDefaultsStand) {
     StartWith(dataDir() / "absent.json");
   const auto problems = log->Problems();
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find(settingsFile.string()), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find(settingsFile.filename().string()), std::string::npos) << problems[0];
   for (const std::string& word : c.named)
     EXPECT_NE(problems[0].find(word), std::string::npos) << word << " in " << problems[0];
 

@@ -166,7 +166,7 @@ TEST_F(AnalyticsTest, ErrorReportsNeverCarryAnAbsolutePath) {
   ASSERT_TRUE(HasRootedPath(data));
   Platform::Log::Error("[Profile] could not write " + data + "/profile.json");
   auto json = Platform::Json::parse(fake->Events("kel_error").back());
-  EXPECT_EQ(json["description"], "[Profile] could not write <data>/profile.json");
+  EXPECT_EQ(json["description"], "[Profile] could not write profile.json");
   ASSERT_TRUE(json.contains("stack0"));  // the trace this very call made
   for (const auto& [key, value] : json.items()) {
     if (key.rfind("stack", 0) == 0) {
