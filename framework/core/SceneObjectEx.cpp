@@ -86,6 +86,14 @@ Platform::GameObject& SceneObjectEx::Clone(const Platform::GameObject& source, b
   Platform::Transform& to = copy.transform();
   to.SetLocalPositionAndRotation(from.position(), from.rotation());
   to.localScale = from.localScale;
+  if (const Platform::RectTransform* rect = source.rectTransform()) {
+    // A rectangle's shape is part of the object, wherever the copy is placed.
+    Platform::RectTransform& shape = *copy.rectTransform();
+    shape.anchorMin = rect->anchorMin;
+    shape.anchorMax = rect->anchorMax;
+    shape.pivot = rect->pivot;
+    shape.sizeDelta = rect->sizeDelta;
+  }
   Pairs pairs{{&source, &copy}};
   CopyChildren(from, to, pairs);
   CopyComponents(pairs);

@@ -110,8 +110,14 @@ void InputScreenJoystick::TakeCamera(const Platform::PointerEventData& eventData
 
 void InputScreenJoystick::MoveTo(Platform::RectTransform& rect, glm::vec2 screen) {
   // The canvas the rectangle draws on maps the screen to its plane (with its camera, if any).
-  if (auto world = Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screen))
-    rect.setPosition(*world);
+  auto world = Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screen);
+  if (!world)
+    return;
+  // Layout places a rectangle from its anchored position, so that is what has to change: by
+  // the same step as the local position, from the anchors' reference point.
+  const glm::vec2 reference = glm::vec2(rect.localPosition) - rect.anchoredPosition();
+  rect.setPosition(*world);
+  rect.setAnchoredPosition(glm::vec2(rect.localPosition) - reference);
 }
 
 void InputScreenJoystick::OnPointerDown(Platform::PointerEventData& eventData) {

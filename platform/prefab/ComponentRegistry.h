@@ -29,7 +29,7 @@ class ComponentRegistry {
     if constexpr (VisitableRecord<T>) {
       reader = [](Component& c, JsonReader& r) { static_cast<T&>(c).Visit(r); };
       copier = [](const Component& from, Component& to, const ObjectMapper& map) {
-        CopyFields(static_cast<const T&>(from), static_cast<T&>(to), map);
+        Platform::CopyFields<T>(static_cast<const T&>(from), static_cast<T&>(to), map);
       };
     }
     Add(
