@@ -53,7 +53,8 @@ void CopyComponents(const Pairs& pairs) {
     for (const auto& component : from->components()) {
       if (component.get() == &from->transform() || component->destroyed())
         continue;
-      std::unique_ptr<Platform::Component> copy = Platform::ComponentRegistry::CreateLike(*component);
+      std::unique_ptr<Platform::Component> copy =
+          Platform::ComponentRegistry::CreateLike(*component);
       if (!copy) {
         Platform::Log::Warning("[Clone] " + from->name() + ": a " + component->TypeName() +
                                " is not a registered component and is left out of the copy");

@@ -37,14 +37,22 @@ float CounterClockwiseDegrees(glm::vec2 from, glm::vec2 to) {
 InputManager::Button* InputScreenButton::RecordFor(Type type) {
   InputManager::Record& r = InputManager::Get();
   switch (type) {
-    case Type::Jump: return &r.Jump;
-    case Type::Fire: return &r.Fire;
-    case Type::Accelerate: return &r.Accelerate;
-    case Type::Boost: return &r.Boost;
-    case Type::Break: return &r.Break;
-    case Type::Left: return &r.Left;
-    case Type::Right: return &r.Right;
-    case Type::Horn: return &r.Horn;
+    case Type::Jump:
+      return &r.Jump;
+    case Type::Fire:
+      return &r.Fire;
+    case Type::Accelerate:
+      return &r.Accelerate;
+    case Type::Boost:
+      return &r.Boost;
+    case Type::Break:
+      return &r.Break;
+    case Type::Left:
+      return &r.Left;
+    case Type::Right:
+      return &r.Right;
+    case Type::Horn:
+      return &r.Horn;
   }
   return nullptr;
 }
@@ -270,8 +278,8 @@ void UiPlayerControllerBase::Update() {
   }
   glm::vec2 point = position_;
   if (rectTransform_ != nullptr) {
-    point = Platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                *rectTransform_, eventData_->position)
+    point = Platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rectTransform_,
+                                                                               eventData_->position)
                 .value_or(position_);
   }
   if (state_ == State::Hold) {

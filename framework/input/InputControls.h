@@ -26,8 +26,16 @@ class InputScreenButton : public Platform::Component,
                           public Platform::IPointerDownHandler,
                           public Platform::IPointerUpHandler {
  public:
-  enum class Type { Jump = 0, Fire = 1, Accelerate = 2, Boost = 3, Break = 4, Left = 5, Right = 6,
-                    Horn = 7 };
+  enum class Type {
+    Jump = 0,
+    Fire = 1,
+    Accelerate = 2,
+    Boost = 3,
+    Break = 4,
+    Left = 5,
+    Right = 6,
+    Horn = 7
+  };
 
   bool intractable = true;
   Type type = Type::Jump;

@@ -24,9 +24,8 @@ void BezierLine::BezierLineRenderer(Platform::LineRenderer& renderer, const glm:
   for (int i = 0; i <= n; ++i) {
     // One position only: it sits at the start.
     const float t = n == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(n);
-    renderer.positions[static_cast<size_t>(i)] =
-        Bezier::GetPoint(t, startPoint, startPoint + startDirection, endPoint + endDirection,
-                         endPoint);
+    renderer.positions[static_cast<size_t>(i)] = Bezier::GetPoint(
+        t, startPoint, startPoint + startDirection, endPoint + endDirection, endPoint);
   }
 }
 

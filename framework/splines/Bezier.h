@@ -16,8 +16,8 @@ namespace Corvix {
 class Bezier {
  public:
   /// (1−t)³·p0 + 3(1−t)²t·p1 + 3(1−t)t²·p2 + t³·p3.
-  static glm::vec3 GetPoint(float t, const glm::vec3& p0, const glm::vec3& p1,
-                            const glm::vec3& p2, const glm::vec3& p3);
+  static glm::vec3 GetPoint(float t, const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2,
+                            const glm::vec3& p3);
   /// The same curve given by its ends and their directions: p1 = start + its direction, p2 =
   /// end + its direction.
   static glm::vec3 GetPoint(const glm::vec3& startPoint, const glm::vec3& startDirection,

@@ -155,8 +155,8 @@ void Spline::Create() {
     if (automatic) {
       const float d = glm::distance(a.transform().position(), b.transform().position());
       const float k = glm::dot(a.transform().forward(), -b.transform().forward()) * 0.5f + 0.5f;
-      count = static_cast<int>(std::lround(d * ((d + 30.0f) / (d + 0.1f) * 0.3f) *
-                                           (k * 0.75f + 1.0f)));
+      count =
+          static_cast<int>(std::lround(d * ((d + 30.0f) / (d + 0.1f) * 0.3f) * (k * 0.75f + 1.0f)));
       factor = k * 0.5f + 0.25f;
     }
     sections_.emplace_back(length_, EndOf(a, self), EndOf(b, self), count - 1, factor);

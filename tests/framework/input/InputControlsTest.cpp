@@ -158,10 +158,16 @@ TEST_F(JoystickTest, StickAxesFollowTheFingerWithinTheRange) {
       {"circle edge", Shape::Circle, false, Axis::Both, {60, 80}, {30, 40}, {0, 0}, 0.6f, 0.8f},
       {"square edge", Shape::Square, false, Axis::Both, {80, -20}, {50, -20}, {0, 0}, 1.0f, -0.4f},
       {"square corner", Shape::Square, false, Axis::Both, {70, 70}, {50, 50}, {0, 0}, 1.0f, 1.0f},
-      {"horizontal only", Shape::Circle, false, Axis::Horizontal, {30, 40}, {30, 0}, {0, 0}, 0.6f,
+      {"horizontal only",
+       Shape::Circle,
+       false,
+       Axis::Horizontal,
+       {30, 40},
+       {30, 0},
+       {0, 0},
+       0.6f,
        0},
-      {"vertical only", Shape::Circle, false, Axis::Vertical, {0, -40}, {0, -40}, {0, 0}, 0,
-       -0.8f},
+      {"vertical only", Shape::Circle, false, Axis::Vertical, {0, -40}, {0, -40}, {0, 0}, 0, -0.8f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
