@@ -5,6 +5,8 @@
 #include "framework/effects/UiParticle.h"
 #include "framework/effects/UiParticleEmitter.h"
 #include "framework/effects/UiSimpleParticle.h"
+#include "framework/gallery/Gallery.h"
+#include "framework/gallery/GalleryDemos.h"
 #include "framework/input/InputControls.h"
 #include "framework/localization/BadWordsFinder.h"
 #include "framework/localization/LocalKit.h"
@@ -33,6 +35,8 @@ void RegisterModule() {
   RegisterCoreComponents();
   RegisterSplineComponents();
   RegisterInputComponents();
+  Platform::ComponentRegistry::Register<Gallery>("Corvix.Gallery");
+  RegisterGalleryComponents();
   Platform::ComponentRegistry::Register<Http>("Corvix.Http");
   Platform::ComponentRegistry::Register<LocalTextUi>("Corvix.LocalTextUi");
   // The texts are needed by the first screen, so the tables fill before anything else.

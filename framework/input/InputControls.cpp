@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/EventSystemEx.h"
+#include "framework/core/TransformEx.h"
 #include "platform/input/Input.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/time/Time.h"
@@ -121,11 +122,7 @@ void InputScreenJoystick::MoveTo(Platform::RectTransform& rect, glm::vec2 screen
   auto world = Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screen);
   if (!world)
     return;
-  // Layout places a rectangle from its anchored position, so that is what has to change: by
-  // the same step as the local position, from the anchors' reference point.
-  const glm::vec2 reference = glm::vec2(rect.localPosition) - rect.anchoredPosition();
-  rect.setPosition(*world);
-  rect.setAnchoredPosition(glm::vec2(rect.localPosition) - reference);
+  TransformEx::SetWorldPosition(rect, *world);
 }
 
 void InputScreenJoystick::OnPointerDown(Platform::PointerEventData& eventData) {

@@ -1,5 +1,6 @@
 #include "framework/splines/AutoMoveOnPath.h"
 
+#include "framework/core/TransformEx.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
@@ -22,13 +23,18 @@ void AutoMoveOnPath::Play(bool /*reset*/) {
   if (moved == nullptr)
     return;
   distance_ = 0.0f;
-  captured_ = moved->localPosition;
+  captured_ = TransformEx::GetAnchordPosition(*moved);
   setEnabled(true);
 }
 
 void AutoMoveOnPath::Stop() {
   setEnabled(false);
-  if (Platform::Transform* moved = target.get())
+  Platform::Transform* moved = target.get();
+  if (moved == nullptr)
+    return;
+  if (TransformEx::AsRectTransform(*moved) != nullptr)
+    TransformEx::SetAnchordPosition(*moved, captured_);
+  else
     moved->localPosition = captured_;
 }
 
@@ -51,7 +57,7 @@ void AutoMoveOnPath::Update() {
 void AutoMoveOnPath::Place() {
   const Spline::Section::Point point = path->GetPoint(distance_);
   Platform::Transform& moved = *target;
-  moved.setPosition(point.position);
+  TransformEx::SetWorldPosition(moved, point.position);
   if (lookAtPathDirection)
     moved.setRotation(Spline::LookRotation(point.forward, point.upward));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/core/TransformEx.h"
 #include "framework/splines/Bezier.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -208,7 +209,7 @@ void TestSpline::Update() {
   if (path == nullptr)
     return;
   const Section::Point point = path->GetPoint(distance);
-  transform().setPosition(point.position);
+  TransformEx::SetWorldPosition(transform(), point.position);
   transform().setRotation(LookRotation(point.forward, point.upward));
 }
 
