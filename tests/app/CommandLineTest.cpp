@@ -28,6 +28,8 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_TRUE(ParseCommandLine({"--version"}).options.version);
   EXPECT_TRUE(ParseCommandLine({"--opened-from-notification"}).options.openedFromNotification);
   EXPECT_FALSE(ParseCommandLine({}).options.openedFromNotification);
+  EXPECT_TRUE(ParseCommandLine({"--gallery"}).options.gallery);
+  EXPECT_FALSE(ParseCommandLine({}).options.gallery);
   EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);
 }
 
@@ -47,6 +49,7 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--seed", "4294967296"}, "--seed"},
       {{"--headless=yes"}, "takes no value"},
       {{"--opened-from-notification=1"}, "takes no value"},
+      {{"--gallery=1"}, "takes no value"},
       {{"--data-dir", ""}, "--data-dir needs a folder"},
   };
   for (const Case& c : cases) {
