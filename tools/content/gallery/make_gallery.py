@@ -12,7 +12,9 @@ resources/Gallery/Input/*.prefab.
 """
 import json
 import os
+import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "widgets"))
 from splines_kit import marker, mover, path_length, rect_at, spline
 
 RESOURCES = "resources"
