@@ -39,18 +39,12 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
     const char* mention;
   };
   const std::vector<Case> cases = {
-      {{"--fly"}, "unknown option \"--fly\""},
-      {{"--frames"}, "--frames needs a value"},
-      {{"--frames", "-3"}, "--frames"},
-      {{"--frames", "12x"}, "--frames"},
-      {{"--frame-time", "0"}, "--frame-time"},
-      {{"--frame-time", "nan"}, "--frame-time"},
-      {{"--frame-time", "5"}, "--frame-time"},
-      {{"--seed", "4294967296"}, "--seed"},
-      {{"--headless=yes"}, "takes no value"},
-      {{"--opened-from-notification=1"}, "takes no value"},
-      {{"--gallery=1"}, "takes no value"},
-      {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--fly"}, "unknown option \"--fly\""}, {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames"},        {{"--frames", "12x"}, "--frames"},
+      {{"--frame-time", "0"}, "--frame-time"}, {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--frame-time", "5"}, "--frame-time"}, {{"--seed", "4294967296"}, "--seed"},
+      {{"--headless=yes"}, "takes no value"},  {{"--opened-from-notification=1"}, "takes no value"},
+      {{"--gallery=1"}, "takes no value"},     {{"--data-dir", ""}, "--data-dir needs a folder"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);
