@@ -8,6 +8,7 @@
 
 #include "app/AutoPlayer.h"
 #include "framework/FrameworkModule.h"
+#include "framework/gallery/Gallery.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/GameModule.h"
@@ -118,6 +119,8 @@ void Session::OnLoadCompleted() {
                       std::to_string(Kel::Profile::Level()));
   if (options_.watchStartUp)
     WatchStartUp(*engine_, run.headless && !run.frames && !run.autoplay);
+  if (run.gallery)
+    Corvix::Gallery::Open();
   if (run.autoplay) {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);

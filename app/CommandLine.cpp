@@ -37,6 +37,8 @@ std::string Usage() {
          "                      popup, in order, instead of campaign levels\n"
          "  --services FILE     how the desktop stand-in of the phone's services behaves (ads,\n"
          "                      remote values, purchases); see docs/services-sdk.md\n"
+         "  --gallery           open the widget gallery over the game once it has loaded (the\n"
+         "                      back key returns to the game)\n"
          "  --opened-from-notification\n"
          "                      start as if the earliest due reminder of notifications.json\n"
          "                      (in the data folder) had been tapped\n";
@@ -176,6 +178,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
     } else if (arg == "--challenges") {
       if (!flag(o.autoplayChallenges))
+        return result;
+    } else if (arg == "--gallery") {
+      if (!flag(o.gallery))
         return result;
     } else if (arg == "--opened-from-notification") {
       if (!flag(o.openedFromNotification))

@@ -36,6 +36,8 @@ struct Options {
   bool autoplayChallenges = false;
   /// Settings of the desktop services stand-in (ads, remote values, purchases).
   std::string servicesFile;
+  /// The widget gallery opens over the game once loading completes.
+  bool gallery = false;
   /// Start as if the earliest local notification that is due had been tapped.
   bool openedFromNotification = false;
 };

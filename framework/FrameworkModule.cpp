@@ -5,6 +5,9 @@
 #include "framework/effects/UiParticle.h"
 #include "framework/effects/UiParticleEmitter.h"
 #include "framework/effects/UiSimpleParticle.h"
+#include "framework/gallery/Gallery.h"
+#include "framework/gallery/GalleryDemos.h"
+#include "framework/input/InputControls.h"
 #include "framework/localization/BadWordsFinder.h"
 #include "framework/localization/LocalKit.h"
 #include "framework/localization/LocalText.h"
@@ -15,6 +18,7 @@
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "framework/screens/UiShowHide.h"
+#include "framework/splines/SplineModule.h"
 #include "framework/storage/Timer.h"
 #include "framework/widgets/FitToWidthProjection.h"
 #include "framework/widgets/SequentialAnimation.h"
@@ -29,6 +33,10 @@ namespace Corvix {
 
 void RegisterModule() {
   RegisterCoreComponents();
+  RegisterSplineComponents();
+  RegisterInputComponents();
+  Platform::ComponentRegistry::Register<Gallery>("Corvix.Gallery");
+  RegisterGalleryComponents();
   Platform::ComponentRegistry::Register<Http>("Corvix.Http");
   Platform::ComponentRegistry::Register<LocalTextUi>("Corvix.LocalTextUi");
   // The texts are needed by the first screen, so the tables fill before anything else.

@@ -1,9 +1,11 @@
-// Scene-object helpers: cloning, component lookup with children, and destroying an object so
-// that it leaves the hierarchy at once.
+// Scene-object helpers: cloning, component lookup with children, refreshing materials, and
+// destroying an object so that it leaves the hierarchy at once.
 //
-// Cloning copies the object tree — names, active flags, layers, tags and transforms — but not
-// components: the engine has no way yet to copy a live component's fields. Clone a prefab
-// (Platform::Instantiate) when the components matter.
+// Cloning copies the object tree — names, active flags, layers, tags, transforms and UI
+// rectangles — and every registered component with its serialised fields, as a prefab would
+// have set them; references into the cloned tree point into the copy. Run-time state (what a
+// component computed after it woke) is not copied, and a component of a class the registry
+// does not know is left out with a warning.
 #pragma once
 
 #include "platform/scene/GameObject.h"
@@ -22,6 +24,21 @@ class SceneObjectEx {
   /// Clones without the parent, then attaches the copy to `parent`.
   static Platform::GameObject& Clone(const Platform::GameObject& source,
                                      Platform::Transform* parent, bool worldPositionStays);
+  /// The copy's T matching `source` (the first T of the copy's root object).
+  template <class T>
+  static T* Clone(const T& source, bool copyParent = false, bool copyTransform = false) {
+    return Clone(source.gameObject(), copyParent, copyTransform).template GetComponent<T>();
+  }
+  template <class T>
+  static T* Clone(const T& source, Platform::Transform* parent, bool worldPositionStays) {
+    return Clone(source.gameObject(), parent, worldPositionStays).template GetComponent<T>();
+  }
+
+  /// Points every renderer's and image's texture (inactive objects too) at the one loaded now
+  /// under the same resource name, for objects built before the resources were reloaded.
+  /// Materials and images without a texture, or with one that was never loaded by name, stay.
+  /// The renderer picks its shader program from the material itself, so there is none to swap.
+  static void RefreshMaterials(Platform::GameObject& object);
 
   /// Its own T or, with `includeChildren`, the first T below it (inactive objects too with
   /// `includeInactive`).

@@ -142,6 +142,18 @@ void TransformEx::LookDirection(Platform::Transform& self, const glm::vec3& forw
   self.LookAt(self.position() + forward, up);
 }
 
+void TransformEx::SetWorldPosition(Platform::Transform& self, const glm::vec3& world) {
+  auto* rect = AsRectTransform(self);
+  if (rect == nullptr) {
+    self.setPosition(world);
+    return;
+  }
+  // The anchored position moves by the same step as the local one.
+  const glm::vec3 reference = self.localPosition - rect->anchoredPosition3D();
+  self.setPosition(world);
+  rect->setAnchoredPosition3D(self.localPosition - reference);
+}
+
 glm::vec3 TransformEx::GetWorldScale(const Platform::Transform& self) {
   glm::vec3 scale = self.localScale;
   for (const Platform::Transform* t = self.parent(); t != nullptr; t = t->parent()) {

@@ -37,6 +37,9 @@ class TransformEx {
   /// Turns the object to look along `forward`, with `up` as up.
   static void LookDirection(Platform::Transform& self, const glm::vec3& forward,
                             const glm::vec3& up = {0.0f, 1.0f, 0.0f});
+  /// Puts the object at a world position. A UI rectangle gets there through its anchored
+  /// position, which layout places it by; its layout must be current (it is after a frame).
+  static void SetWorldPosition(Platform::Transform& self, const glm::vec3& world);
   /// The product of the local scales of the object and all its ancestors (unlike the lossy
   /// scale, rotations play no part).
   static glm::vec3 GetWorldScale(const Platform::Transform& self);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/gallery/Gallery.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -260,7 +261,7 @@ void GameManager::Start() {
 Platform::Task<> GameManager::WatchBackKey() {
   for (;;) {
     co_await Platform::WaitForEndOfFrame();
-    if (!Platform::Input::backPressed() || BackKeyTakenAbove())
+    if (!Platform::Input::backPressed() || BackKeyTakenAbove() || Gallery::HoldsBackKey())
       continue;
     // A throwing back handler must not end this routine: the next press still has to work.
     try {

@@ -9,6 +9,7 @@ namespace {
 struct Entry {
   ComponentRegistry::Factory factory;
   ComponentRegistry::FieldReader reader;
+  ComponentRegistry::FieldCopier copier;
 };
 
 struct Registry {
@@ -24,8 +25,8 @@ Registry& registry() {
 }  // namespace
 
 void ComponentRegistry::Add(const std::string& name, std::type_index type, Factory factory,
-                            FieldReader reader) {
-  registry().byName[name] = Entry{std::move(factory), std::move(reader)};
+                            FieldReader reader, FieldCopier copier) {
+  registry().byName[name] = Entry{std::move(factory), std::move(reader), std::move(copier)};
   registry().names.insert_or_assign(type, name);
 }
 
@@ -53,6 +54,26 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name, co
     it->second.reader(*component, reader);
   }
   return component;
+}
+
+std::unique_ptr<Component> ComponentRegistry::CreateLike(const Component& source) {
+  auto it = registry().byName.find(NameOf(source));
+  if (it == registry().byName.end())
+    return nullptr;
+  std::unique_ptr<Component> copy = it->second.factory();
+  copy->setEnabled(source.enabled());
+  return copy;
+}
+
+bool ComponentRegistry::CopyFields(const Component& from, Component& to, const ObjectMapper& map) {
+  if (typeid(from) != typeid(to))
+    return false;
+  auto it = registry().byName.find(NameOf(from));
+  if (it == registry().byName.end())
+    return false;
+  if (it->second.copier)
+    it->second.copier(from, to, map);
+  return true;
 }
 
 }  // namespace Platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <typeindex>
 
+#include "platform/prefab/FieldCopy.h"
 #include "platform/prefab/PrefabFields.h"
 #include "platform/scene/GameObject.h"
 #include "platform/serialize/Json.h"
@@ -17,16 +18,23 @@ class ComponentRegistry {
  public:
   using Factory = std::function<std::unique_ptr<Component>()>;
   using FieldReader = std::function<void(Component&, JsonReader&)>;
+  /// Copies the serialised fields of the first component onto the second (same class).
+  using FieldCopier = std::function<void(const Component&, Component&, const ObjectMapper&)>;
 
   /// Registers T under `name`; fields are those its KEL_FIELDS lists, if any.
   template <class T>
   static void Register(const std::string& name) {
     FieldReader reader;
+    FieldCopier copier;
     if constexpr (VisitableRecord<T>) {
       reader = [](Component& c, JsonReader& r) { static_cast<T&>(c).Visit(r); };
+      copier = [](const Component& from, Component& to, const ObjectMapper& map) {
+        Platform::CopyFields<T>(static_cast<const T&>(from), static_cast<T&>(to), map);
+      };
     }
     Add(
-        name, std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, std::move(reader));
+        name, std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, std::move(reader),
+        std::move(copier));
   }
 
   static bool Has(const std::string& name);
@@ -36,10 +44,16 @@ class ComponentRegistry {
   /// unknown (logged).
   static std::unique_ptr<Component> Create(const std::string& name, const Json& fields,
                                            ReferenceResolver* resolver, const std::string& where);
+  /// A new component of the same registered class as `source`, enabled as it is, with default
+  /// fields; nullptr for a class that is not registered.
+  static std::unique_ptr<Component> CreateLike(const Component& source);
+  /// Copies the serialised fields of `from` onto `to`, a component of the same class
+  /// (references remapped by `map`); false when the class is not registered.
+  static bool CopyFields(const Component& from, Component& to, const ObjectMapper& map);
 
  private:
   static void Add(const std::string& name, std::type_index type, Factory factory,
-                  FieldReader reader);
+                  FieldReader reader, FieldCopier copier);
 };
 
 }  // namespace Platform

@@ -648,6 +648,7 @@ class GlRenderer final : public Renderer {
   struct StageDraw {
     UiModelStage::View view;
     std::vector<MeshRenderer*> meshes;
+    std::vector<LineRenderer*> lines;
   };
 
   // This frame's stages and what the world passes leave out; nothing to do without stages.
@@ -658,7 +659,7 @@ class GlRenderer final : public Renderer {
       if (!stage.gameObject().activeInHierarchy())
         return;  // nothing under it is active either
       StageDraw draw;
-      stage.CollectModels(draw.meshes, staged_);
+      stage.CollectModels(draw.meshes, staged_, &draw.lines);
       if (std::optional<UiModelStage::View> view = stage.CurrentView(size)) {
         draw.view = *view;
         stages_.push_back(std::move(draw));
@@ -698,6 +699,7 @@ class GlRenderer final : public Renderer {
       view.eye = stage.view.eye;
       view.lightDir = glm::normalize(glm::mat3(stage.view.worldToStage) * SunDirection());
       DrawMeshes(view, stage.meshes, nullptr);
+      DrawStageLines(stage);
       if (depthTestedAfter) {
         // Later camera canvases test depth; the models' depths mean nothing to them.
         glDepthMask(GL_TRUE);
@@ -706,6 +708,30 @@ class GlRenderer final : public Renderer {
       glDisable(GL_SCISSOR_TEST);
     }
     return drew;
+  }
+
+  // A stage's lines over its models: their ribbons face the stage's eye and are drawn in the
+  // stage's space (the mesh programs are still set up for its view).
+  void DrawStageLines(const StageDraw& stage) {
+    if (stage.lines.empty())
+      return;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(unlit_.id);
+    glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(stage.view.worldToStage));
+    const glm::mat3 normalIdentity(1.0f);
+    glUniformMatrix3fv(unlit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalIdentity));
+    glUniform4f(unlit_.texST, 1.0f, 1.0f, 0.0f, 0.0f);
+    glUniform4f(unlit_.color, 1.0f, 1.0f, 1.0f, 1.0f);
+    const glm::vec3 eye =
+        glm::vec3(glm::inverse(stage.view.worldToStage) * glm::vec4(stage.view.eye, 1.0f));
+    for (const LineRenderer* line : stage.lines) {
+      batch_.Clear();
+      line->AppendQuads(eye, batch_);
+      DrawStream(batch_, line->texture ? *line->texture : *white_);
+    }
+    glDepthMask(GL_TRUE);
   }
 
   // ---- draw calls ---------------------------------------------------------------------------

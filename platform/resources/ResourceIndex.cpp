@@ -39,6 +39,21 @@ Json BuildResourceIndex(const std::filesystem::path& root) {
       settings = *it;
   }
   const bool justFilesWithId = settings.value("justFilesWithId", true);
+  // Folders whose files are listed with or without an id (demos found by folder alone).
+  std::vector<std::string> alwaysListed;
+  if (auto it = settings.find("alwaysListed"); it != settings.end() && it->is_array()) {
+    for (const Json& folder : *it) {
+      if (folder.is_string())
+        alwaysListed.push_back(folder.get<std::string>());
+    }
+  }
+  const auto listedAnyway = [&alwaysListed](const std::string& dire) {
+    for (const std::string& folder : alwaysListed) {
+      if (dire.starts_with(folder))
+        return true;
+    }
+    return false;
+  };
 
   std::vector<std::filesystem::path> files;
   std::error_code ec;
@@ -79,7 +94,7 @@ Json BuildResourceIndex(const std::filesystem::path& root) {
       if (auto n = TrailingNumber(name))
         ids.push_back(*n);
     }
-    if (justFilesWithId && ids.empty())
+    if (justFilesWithId && ids.empty() && !listedAnyway(dire))
       continue;
     Json entry;
     entry["path"] = stem.generic_string();

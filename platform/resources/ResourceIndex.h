@@ -17,7 +17,8 @@ inline constexpr const char* kResourceIndexType = "Corvix.ResourceFiles";
 /// The catalogue asset for `root`: the settings of `root`'s own Configs/ResourceFiles.json (if
 /// any) with "files" filled in path order. A resource's ids come from "<file>.meta.json"
 /// ({"ids": [..], "tags": [..]}) or else from the number its name ends in ("Ball_3" → 3).
-/// With "justFilesWithId" (the default) resources without an id are left out.
+/// With "justFilesWithId" (the default) resources without an id are left out, except those in
+/// the folders (and below) that "alwaysListed" names (["Gallery/"]).
 Json BuildResourceIndex(const std::filesystem::path& root);
 
 /// Writes the catalogue of `root` under `outputRoot`; false (logged) when it cannot.

@@ -24,7 +24,7 @@ bool HasStage(const GameObject& object) {
 }
 
 void Collect(const GameObject& object, bool isStage, std::vector<MeshRenderer*>& meshes,
-             std::vector<const Component*>& hidden) {
+             std::vector<const Component*>& hidden, std::vector<LineRenderer*>* lines) {
   if (!object.activeInHierarchy() || (!isStage && HasStage(object)))
     return;
   for (const auto& owned : object.components()) {
@@ -35,13 +35,16 @@ void Collect(const GameObject& object, bool isStage, std::vector<MeshRenderer*>&
       hidden.push_back(mr);
       if (mr->enabled() && mr->mesh)
         meshes.push_back(mr);
-    } else if (dynamic_cast<LineRenderer*>(c) != nullptr ||
-               dynamic_cast<ParticleSystem*>(c) != nullptr) {
+    } else if (auto* line = dynamic_cast<LineRenderer*>(c)) {
+      hidden.push_back(line);
+      if (lines != nullptr && line->enabled())
+        lines->push_back(line);
+    } else if (dynamic_cast<ParticleSystem*>(c) != nullptr) {
       hidden.push_back(c);
     }
   }
   for (const Transform* child : object.transform().children())
-    Collect(child->gameObject(), false, meshes, hidden);
+    Collect(child->gameObject(), false, meshes, hidden, lines);
 }
 
 }  // namespace
@@ -102,8 +105,9 @@ std::optional<UiModelStage::View> UiModelStage::CurrentView(glm::ivec2 screen) c
 }
 
 void UiModelStage::CollectModels(std::vector<MeshRenderer*>& meshes,
-                                 std::vector<const Component*>& hidden) const {
-  Collect(gameObject(), true, meshes, hidden);
+                                 std::vector<const Component*>& hidden,
+                                 std::vector<LineRenderer*>* lines) const {
+  Collect(gameObject(), true, meshes, hidden, lines);
 }
 
 }  // namespace Platform

@@ -7,9 +7,12 @@
 // looks along +z, so a model of scale 1 shows at its size in model units, whatever the canvas
 // scale. Scaling the stage (or anything above it) scales its rectangle and the models with it.
 //
-// Limits: overlay and camera canvases only (on a world canvas the models are drawn nowhere); lines
-// and particle systems under a stage are drawn nowhere; a canvas group hides the models
-// at alpha 0 but does not fade them; the stage's rotation on the canvas does not turn the view.
+// Line renderers under a stage are drawn with its models (their widths in world units, which are
+// the stage's own at a canvas scale of 1).
+//
+// Limits: overlay and camera canvases only (on a world canvas the models are drawn nowhere);
+// particle systems under a stage are drawn nowhere; a canvas group hides the models at alpha 0
+// but does not fade them; the stage's rotation on the canvas does not turn the view.
 #pragma once
 
 #include <optional>
@@ -25,6 +28,7 @@
 namespace Platform {
 
 class Canvas;
+class LineRenderer;
 class MeshRenderer;
 
 class UiModelStage final : public Component {
@@ -60,10 +64,11 @@ class UiModelStage final : public Component {
   std::optional<View> CurrentView(glm::ivec2 screen) const;
 
   /// Appends, from the active objects under the stage (its own included), the enabled mesh
-  /// renderers with a mesh to `meshes`, and every mesh renderer, line and particle system to
-  /// `hidden` (what the world cameras leave out). A nested stage keeps its own subtree.
-  void CollectModels(std::vector<MeshRenderer*>& meshes,
-                     std::vector<const Component*>& hidden) const;
+  /// renderers with a mesh to `meshes`, the enabled lines to `lines` (when given), and every
+  /// mesh renderer, line and particle system to `hidden` (what the world cameras leave out). A
+  /// nested stage keeps its own subtree.
+  void CollectModels(std::vector<MeshRenderer*>& meshes, std::vector<const Component*>& hidden,
+                     std::vector<LineRenderer*>* lines = nullptr) const;
 
  protected:
   // Listed from waking to destruction, so that it keeps its models from the world while

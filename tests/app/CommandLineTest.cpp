@@ -28,6 +28,8 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_TRUE(ParseCommandLine({"--version"}).options.version);
   EXPECT_TRUE(ParseCommandLine({"--opened-from-notification"}).options.openedFromNotification);
   EXPECT_FALSE(ParseCommandLine({}).options.openedFromNotification);
+  EXPECT_TRUE(ParseCommandLine({"--gallery"}).options.gallery);
+  EXPECT_FALSE(ParseCommandLine({}).options.gallery);
   EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);
 }
 
@@ -37,17 +39,12 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
     const char* mention;
   };
   const std::vector<Case> cases = {
-      {{"--fly"}, "unknown option \"--fly\""},
-      {{"--frames"}, "--frames needs a value"},
-      {{"--frames", "-3"}, "--frames"},
-      {{"--frames", "12x"}, "--frames"},
-      {{"--frame-time", "0"}, "--frame-time"},
-      {{"--frame-time", "nan"}, "--frame-time"},
-      {{"--frame-time", "5"}, "--frame-time"},
-      {{"--seed", "4294967296"}, "--seed"},
-      {{"--headless=yes"}, "takes no value"},
-      {{"--opened-from-notification=1"}, "takes no value"},
-      {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--fly"}, "unknown option \"--fly\""}, {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames"},        {{"--frames", "12x"}, "--frames"},
+      {{"--frame-time", "0"}, "--frame-time"}, {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--frame-time", "5"}, "--frame-time"}, {{"--seed", "4294967296"}, "--seed"},
+      {{"--headless=yes"}, "takes no value"},  {{"--opened-from-notification=1"}, "takes no value"},
+      {{"--gallery=1"}, "takes no value"},     {{"--data-dir", ""}, "--data-dir needs a folder"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

@@ -28,6 +28,7 @@ import sys
 
 import challenge_popups
 import chest_anims
+import coin_path
 import daily_reward
 import lucky_popup
 import reward_popup
@@ -255,6 +256,7 @@ def state_win():
     root["children"] = [
         gem_counter(),
         confetti("Confetti", at(CENTRE, (900, 900), (0, 420))),
+        coin_path.coin_arc("CoinArc"),
         panel("Panel", at(CENTRE, (920, 840), (0, 190)), [
             node("Badge", at(TOP, (220, 220), (0, 0)),
                  [image(YELLOW, sprite="Sprites/UI/circle")], [
