@@ -42,8 +42,10 @@ void Popup_RateUs::Start() {
 
 void Popup_RateUs::SetRate(int value) {
   RateUs::SetCurrentRate(std::clamp(value, 0, static_cast<int>(stars.size())));
-  if (sendButton)
+  if (sendButton && !sendButton->gameObject().activeSelf()) {
     sendButton->gameObject().SetActive(true);
+    Corvix::UiShowHide::ShowAll(sendButton->gameObject());
+  }
   Corvix::ButtonEx::SetText(closeButton.get(), "LATER");
   RefreshStars();
 }
