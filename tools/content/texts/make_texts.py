@@ -76,7 +76,7 @@ PERSIAN = {
     # Reminders
     "Daily reward|Your daily reward is waiting!": "جایزه روزانه|جایزه روزانه‌ات منتظر است!",
     # The menu's prompts
-    "NO INTERNET": "اینترنت وصل نیست",
+    "NO INTERNET": "بدون اینترنت",
     "Can't load new levels from server!\n\nPlease check the internet connection.":
         "مرحله‌های جدید از سرور بارگیری نشد!\n\nلطفاً اتصال اینترنت را بررسی کن.",
     "RATE US": "به ما امتیاز بده",
