@@ -72,7 +72,8 @@ Platform::Task<> MonitoringFPS::Ticker() {
 
 void MonitoringFPS::SubmitFPS() {
   using Infrastructure::Analytics;
-  const std::string average = std::to_string(averageFPS_.GetFPS(Platform::Time::realtimeSinceStartup()));
+  const std::string average =
+      std::to_string(averageFPS_.GetFPS(Platform::Time::realtimeSinceStartup()));
   Analytics::Design::NewEvent(Analytics::Default, "fps_average", true,
                               {std::string("value"), average});
   if (criticalFpsCount_ > 0) {

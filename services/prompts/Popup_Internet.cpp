@@ -95,8 +95,8 @@ Platform::Task<> Popup_Internet::LoadSettings() {
   SetText(WithLineBreaks(Remote::Get("internet_popup_text", Text())));
   SetMinSession(Remote::Get("internet_popup_session", static_cast<int32_t>(MinSession())));
   SetMinLevel(Remote::Get("internet_popup_level", static_cast<int32_t>(MinLevel())));
-  SetLevelInterval(Remote::Get("internet_popup_interval",
-                               Platform::Prefs::GetInt(kLevelIntervalKey, 1)));
+  SetLevelInterval(
+      Remote::Get("internet_popup_interval", Platform::Prefs::GetInt(kLevelIntervalKey, 1)));
   InternetState& s = State();
   if (s.subscription == 0)
     s.subscription = Corvix::GameManager::OnOpenState().Subscribe(OnOpenState);
@@ -137,8 +137,8 @@ void Popup_Internet::Start() {
 
 void Popup_Internet::Pressed() {
   if (Infrastructure::Ad::IsOnline()) {
-    Infrastructure::Analytics::Design::NewEvent(Infrastructure::Analytics::Default,
-                                                "netpop_close", true);
+    Infrastructure::Analytics::Design::NewEvent(Infrastructure::Analytics::Default, "netpop_close",
+                                                true);
     Corvix::GameManager::Back(this);
     return;
   }

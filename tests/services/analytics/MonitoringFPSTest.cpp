@@ -39,7 +39,8 @@ class MonitoringFPSTest : public KelTest::SceneFixture {
   MonitoringFPSTest() { Boot(1.0 / 60.0); }
 
   /// An engine at a steady frame time, the monitor made after `loading` seconds of frames.
-  void Boot(double frameTime, double loading = 0.0, std::map<std::string, std::string> remote = {}) {
+  void Boot(double frameTime, double loading = 0.0,
+            std::map<std::string, std::string> remote = {}) {
     Platform::EngineOptions options = DefaultOptions();
     options.frameTime = frameTime;
     Restart(options);
@@ -55,7 +56,8 @@ class MonitoringFPSTest : public KelTest::SceneFixture {
     std::vector<std::string> values;
     for (const std::string& json : fake->Events(event)) {
       const auto at = json.find("\"value\":\"");
-      values.push_back(at == std::string::npos ? json : json.substr(at + 9, json.find('"', at + 9) - at - 9));
+      values.push_back(
+          at == std::string::npos ? json : json.substr(at + 9, json.find('"', at + 9) - at - 9));
     }
     return values;
   }
@@ -72,7 +74,7 @@ TEST_F(MonitoringFPSTest, EveryThirtyOneSecondsTheAverageAndTheWindowsAtOrBelowT
   };
   // Fifteen 2-second windows close in each 31-second period.
   const std::vector<Case> cases = {
-      {60, 30, "60", {}},   {64, 30, "64", {}},     {32, 31, "32", {}},
+      {60, 30, "60", {}},     {64, 30, "64", {}},     {32, 31, "32", {}},
       {32, 32, "32", {"15"}}, {32, 33, "32", {"15"}}, {16, 30, "16", {"15"}},
   };
   for (const Case& c : cases) {

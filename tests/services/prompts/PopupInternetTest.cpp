@@ -1,5 +1,7 @@
 #include "services/prompts/Popup_Internet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>

@@ -47,9 +47,19 @@ TEST(RateUsSteps, TheNextLevelGrowsByTheStepsAndNeverStaysBehindThePlayer) {
     int level, next, moved;
   };
   const std::vector<Case> cases = {
-      {2, 2, 4},   {4, 4, 8},  {8, 8, 12},   {12, 12, 16}, {16, 16, 20},
-      {3, 2, 6},   {5, 4, 8},  {9, 8, 12},   {20, 2, 24},  {2, 1, 4},
-      {13, 12, 16}, {6, 2, 10}, {INT_MAX, 7, INT_MAX},
+      {2, 2, 4},
+      {4, 4, 8},
+      {8, 8, 12},
+      {12, 12, 16},
+      {16, 16, 20},
+      {3, 2, 6},
+      {5, 4, 8},
+      {9, 8, 12},
+      {20, 2, 24},
+      {2, 1, 4},
+      {13, 12, 16},
+      {6, 2, 10},
+      {INT_MAX, 7, INT_MAX},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RateUs::NextLevelAfter(c.level, c.next), c.moved) << c.level << " " << c.next;
