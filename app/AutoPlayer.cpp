@@ -31,7 +31,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Selectable.h"
 #include "platform/window/Screen.h"
+#include "services/ads/Ad.h"
 #include "services/profile/Profile.h"
+#include "services/prompts/Popup_Internet.h"
+#include "services/prompts/RateUs.h"
 
 namespace App {
 
@@ -259,6 +262,23 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
     const int next = std::min(Kel::Profile::Challenge(), count - 1);
     if (!challenges_ || next < 0 || !TapShown(list->challenges[static_cast<size_t>(next)].get()))
       list->Back();
+  } else if (auto* rating = dynamic_cast<Popup_RateUs*>(&popup)) {
+    // A player who enjoys the race gives every star, then sends them.
+    if (RateUs::CurrentRate() == 0 && !rating->starButtons.empty()) {
+      TapShown(rating->starButtons.back().get());
+    } else if (TapShown(rating->sendButton.get())) {
+      Report("Rated " + std::to_string(RateUs::CurrentRate()) + " stars at level " +
+             std::to_string(Kel::Profile::Level()));
+    }
+  } else if (auto* offline = dynamic_cast<Popup_Internet*>(&popup)) {
+    // Offline its button only shakes it: after a few tries a person gives up.
+    if (popupTaps_ >= kOfflineTries && !Infrastructure::Ad::IsOnline()) {
+      Report("No internet at level " + std::to_string(Kel::Profile::Level()) +
+             ": the prompt stays up while the device is offline");
+      Finish(false);
+      return;
+    }
+    TapShown(offline->backButton.get());
   } else if (auto* confirm = dynamic_cast<Corvix::Popup_Confirm*>(&popup)) {
     if (!TapShown(confirm->okButton.get()))
       confirm->Back();

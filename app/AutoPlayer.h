@@ -2,7 +2,8 @@
 // challenges from the menu's challenge popup) through the real screens. It taps the start
 // button where it is drawn, throws when a throw would reach the basket (a moment late, as a
 // person is), and taps through the win and lose screens and the popups on the way (the reward
-// chest, the second chance, a confirmation), declining ads unless told to watch them. It reports
+// chest, the second chance, a confirmation, five stars for the rating prompt), declining ads
+// unless told to watch them; offline, the no-internet prompt ends the run. It reports
 // a line per level and a summary, then ends the run.
 #pragma once
 
@@ -42,6 +43,8 @@ class AutoPlayer : public Platform::Component {
   /// A level or a screen taking longer than this is given up (a headless guard).
   static constexpr float kLevelGiveUp = 900.0f;
   static constexpr float kScreenGiveUp = 120.0f;
+  /// Taps on the no-internet prompt's button before the run ends offline.
+  static constexpr int kOfflineTries = 3;
 
   struct Level {
     int number = 0;

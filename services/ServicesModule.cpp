@@ -5,10 +5,13 @@
 #include "platform/ui/Selectable.h"
 #include "services/ads/Ad.h"
 #include "services/analytics/Analytics.h"
+#include "services/analytics/MonitoringFPS.h"
 #include "services/analytics/RemoteConfigTester.h"
 #include "services/loader/Loader.h"
 #include "services/notifications/LocalPush.h"
 #include "services/profile/Profile.h"
+#include "services/prompts/Popup_Internet.h"
+#include "services/prompts/RateUs.h"
 #include "services/sablefin/Proxy.h"
 #include "services/ui/Popup_Loading.h"
 #include "services/ui/Popup_Rewarditial.h"
@@ -24,6 +27,9 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");
   Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");
   Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
+  Platform::ComponentRegistry::Register<Popup_Internet>("Popup_Internet");
+  Platform::ComponentRegistry::Register<Popup_RateUs>("Popup_RateUs");
+  Platform::ComponentRegistry::Register<MonitoringFPS>("MonitoringFPS");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",
@@ -40,6 +46,12 @@ void RegisterModule() {
                               [] { Ad::Initialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "LocalPush.Initialize",
                               [] { LocalPush::Initialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "MonitoringFPS.OnLoad",
+                              [] { MonitoringFPS::OnLoad(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Popup_Internet.OnRuntimeInitialize",
+                              [] { Popup_Internet::OnRuntimeInitialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "RateUs.RuntimeInitialize",
+                              [] { RateUs::RuntimeInitialize(); });
 }
 
 }  // namespace Infrastructure

@@ -131,8 +131,11 @@ inline std::shared_ptr<FakeServices> FakeServices::Install() {
     entry->Add("getAd", 0, give(ad));
     entry->Add("getAnalytics", 0, give(analytics));
     entry->Add("getRemoteConfig", 0, give(remote));
-    for (const char* other :
-         {"getPlayServices", "getRateApp", "getSharing", "getPrivacy", "getBilling"}) {
+    // The rating flow is recorded; a test answers it with OnRateAppResult when it likes.
+    auto rate = std::make_shared<detail::FakeObject>("getRateApp", weak);
+    rate->Add("show", 0, [](const auto&) -> NativeValue { return {}; });
+    entry->Add("getRateApp", 0, give(rate));
+    for (const char* other : {"getPlayServices", "getSharing", "getPrivacy", "getBilling"}) {
       entry->Add(other, 0, give(std::make_shared<detail::FakeObject>(other, weak)));
     }
     return entry;

@@ -9,8 +9,8 @@ The layout is for the 1080x1920 portrait canvas. The level stays visible through
 menu and the play screen; popups and level-end screens sit on the dark backdrop of the other
 popups, on the same white rounded panels and bright rounded buttons. The building blocks are in
 blocks.py, the reward popup in reward_popup.py (its animations in chest_anims.py), the
-challenge popups in challenge_popups.py, the lucky spin in lucky_popup.py and the menu's daily
-reward button in daily_reward.py.
+challenge popups in challenge_popups.py, the lucky spin in lucky_popup.py, the menu's daily
+reward button in daily_reward.py and the menu's own prompts in prompt_popups.py.
 
 Before writing, every {"ref": ...} is checked to name a node under its template's root (and, where
 the field says, a node carrying the right component), a template's own rules (the nodes its code
@@ -18,7 +18,8 @@ shows, hides or moves) are checked, and every binding of a generated clip must n
 its animated object with the component it animates; a broken one stops the run.
 Run from the repository root: tools/content/screens/make_screens.py; it rewrites
 resources/States/{State_Main,State_Playing,Popup_Pause,Popup_Settings,State_Win,State_Lose,
-Popup_Reward,Popup_Challenge,Popup_Challenge_Prelose,Popup_Lucky_Spin}.prefab and
+Popup_Reward,Popup_Challenge,Popup_Challenge_Prelose,Popup_Lucky_Spin,Popup_Internet,
+Popup_RateUs}.prefab and
 resources/Anims/UI/Chest*.anim, Chest.controller, ChestItem*.anim, ChestItem.controller,
 GemReward.anim and DailyRewardWobble.anim.
 """
@@ -31,6 +32,7 @@ import chest_anims
 import coin_path
 import daily_reward
 import lucky_popup
+import prompt_popups
 import reward_popup
 from blocks import (BLUE, BOTTOM, CENTRE, DARK, FADE, GREEN, INK, ORANGE, PANEL, PINK, POP,
                     PURPLE, RED, SHRINK, SLIDE_DOWN, SLIDE_UP, TITLE, TOP, TOP_LEFT, TOP_RIGHT,
@@ -321,7 +323,7 @@ SCREENS = [
     ("Popup_Challenge", challenge_popups.popup_challenge, challenge_popups.rules),
     ("Popup_Challenge_Prelose", challenge_popups.popup_challenge_prelose, None),
     ("Popup_Lucky_Spin", lucky_popup.popup_lucky_spin, lucky_popup.rules),
-]
+] + prompt_popups.SCREENS
 
 
 # ---------------------------------------------------------------------------------------------

@@ -75,6 +75,14 @@ PERSIAN = {
     "Watch a short video for a bonus": "یک ویدیوی کوتاه ببین و جایزه بگیر",
     # Reminders
     "Daily reward|Your daily reward is waiting!": "جایزه روزانه|جایزه روزانه‌ات منتظر است!",
+    # The menu's prompts
+    "NO INTERNET": "بدون اینترنت",
+    "Can't load new levels from server!\n\nPlease check the internet connection.":
+        "مرحله‌های جدید از سرور بارگیری نشد!\n\nلطفاً اتصال اینترنت را بررسی کن.",
+    "RATE US": "به ما امتیاز بده",
+    "Enjoying the race?\nTap a star to rate it!": "از مسابقه لذت می‌بری؟\nروی یک ستاره بزن!",
+    "SEND": "ارسال",
+    "LATER": "بعداً",
     # Confirmations
     "OK": "باشه",
     "Cancel": "لغو",
