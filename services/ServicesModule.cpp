@@ -6,6 +6,8 @@
 #include "services/ads/Ad.h"
 #include "services/analytics/Analytics.h"
 #include "services/analytics/RemoteConfigTester.h"
+#include "services/crossad/CrossAds.h"
+#include "services/crossad/Popup_CrossAds.h"
 #include "services/loader/Loader.h"
 #include "services/notifications/LocalPush.h"
 #include "services/profile/Profile.h"
@@ -24,6 +26,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");
   Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");
   Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
+  Platform::ComponentRegistry::Register<CrossAd::Popup_CrossAds>(
+      "Infrastructure.CrossAd.Popup_CrossAds");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",
@@ -38,6 +42,8 @@ void RegisterModule() {
                               [] { Profile::OnInitialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Ad.Initialize",
                               [] { Ad::Initialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "CrossAds.OnRuntimeInitialized",
+                              [] { CrossAd::CrossAds::OnRuntimeInitialized(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "LocalPush.Initialize",
                               [] { LocalPush::Initialize(); });
 }
