@@ -31,6 +31,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Selectable.h"
 #include "platform/window/Screen.h"
+#include "services/crossad/Popup_CrossAds.h"
 #include "services/profile/Profile.h"
 
 namespace App {
@@ -243,6 +244,13 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
     const int next = std::min(Kel::Profile::Challenge(), count - 1);
     if (!challenges_ || next < 0 || !TapShown(list->challenges[static_cast<size_t>(next)].get()))
       list->Back();
+  } else if (auto* promotion = dynamic_cast<Infrastructure::CrossAd::Popup_CrossAds*>(&popup)) {
+    // Watched to its end for the reward (or given up when it cannot play), then closed. Shown
+    // in place of an ad, it does not count as a tap on the screen under it.
+    const int screenTaps = taps_;
+    if (promotion->closable() && (promotion->rewarded() || promotion->failed()) &&
+        TapShown(promotion->closeButton.get()))
+      taps_ = screenTaps;
   } else if (auto* confirm = dynamic_cast<Corvix::Popup_Confirm*>(&popup)) {
     if (!TapShown(confirm->okButton.get()))
       confirm->Back();

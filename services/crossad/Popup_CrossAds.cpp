@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/screens/GameManager.h"
+#include "framework/screens/UiShowHide.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
@@ -76,6 +77,7 @@ bool Popup_CrossAds::rewarded() const {
 }
 
 void Popup_CrossAds::Start() {
+  Corvix::UiShowHide::ShowAll(gameObject());
   if (closeButton) {
     const Platform::Ref<Popup_CrossAds> self(this);
     closeButton->onClick.Subscribe([self] {
@@ -103,6 +105,10 @@ void Popup_CrossAds::Back() {
     return;
   closed_ = true;
   const bool paid = rewarded();
+  const float watched = prepared_ ? Platform::Time::realtimeSinceStartup() - startTime : 0.0f;
+  Platform::Log::Info(std::string(CrossAds::logName) + "Closed " + item_.name + " after " +
+                      std::to_string(watched) + " s of " + std::to_string(videoLenght) +
+                      (paid ? " s: rewarded" : " s: not rewarded"));
   auto callback = std::move(onClose);
   onClose = nullptr;
   if (Platform::VideoPlayer* player = videoPlayer.get())

@@ -75,6 +75,9 @@ PERSIAN = {
     "Watch a short video for a bonus": "یک ویدیوی کوتاه ببین و جایزه بگیر",
     # Reminders
     "Daily reward|Your daily reward is waiting!": "جایزه روزانه|جایزه روزانه‌ات منتظر است!",
+    # Promotions of other games
+    "AD": "تبلیغ",
+    "INSTALL": "نصب",
     # Confirmations
     "OK": "باشه",
     "Cancel": "لغو",
