@@ -4,7 +4,7 @@
 # player, `--screenshot` after a number of frames), each slowly zoomed, encoded with ffmpeg as
 # H.264 at 270x480. Run from the repository root after a build:
 #   tools/promotions/make_promotions.sh [path/to/kel]
-# It rewrites tools/promotions/videos/{hoop_dash,ball_rush}.mp4 and tests/resources/Video/*.mp4.
+# It rewrites tools/promotions/videos/{hoop_dash,ball_rush}.mp4 and tests/resources/Video/{tiny,eight}.mp4.
 set -euo pipefail
 
 kel="${1:-build/test/app/kel}"
@@ -51,7 +51,11 @@ for v in "${videos[@]}"; do
     -c:v libx264 -preset veryslow -crf 32 -movflags +faststart -an "$out/$name.mp4"
 done
 
-# The decoder tests' file: 20 frames at 10 a second (2 s), 64x48.
-ffmpeg -y -loglevel error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -pix_fmt yuv420p \
-  -c:v libx264 -preset veryslow -crf 35 -an tests/resources/Video/tiny.mp4
+# The tests' files, 64x48 at 10 frames a second: 2 s for the decoder, 8 s for the popup (longer
+# than its close delay).
+for spec in "tiny 2" "eight 8"; do
+  read -r name seconds <<<"$spec"
+  ffmpeg -y -loglevel error -f lavfi -i "testsrc=size=64x48:rate=10:duration=$seconds" \
+    -pix_fmt yuv420p -c:v libx264 -preset veryslow -crf 35 -an "tests/resources/Video/$name.mp4"
+done
 ls -l "$out" tests/resources/Video
