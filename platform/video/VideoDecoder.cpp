@@ -5,9 +5,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
 #include <mutex>
 
 namespace Platform {
@@ -33,6 +36,10 @@ struct VideoDecoder::Impl {
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  /// What the scaler writes into: aligned, with padded rows and a spare row, because its SIMD
+  /// code may write past the end of a row; the rows are then copied into the texture's order.
+  uint8_t* scratch = nullptr;
+  int scratchStride = 0;
   int stream = -1;
   AVRational timeBase{0, 1};
   int64_t startPts = 0;
@@ -40,6 +47,7 @@ struct VideoDecoder::Impl {
   bool ended = false;
 
   ~Impl() {
+    av_free(scratch);
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -85,7 +93,9 @@ bool VideoDecoder::Open(const std::filesystem::path& file) {
     return fail("unusable frame size " + std::to_string(w) + "x" + std::to_string(h));
   d.packet = av_packet_alloc();
   d.frame = av_frame_alloc();
-  if (d.packet == nullptr || d.frame == nullptr)
+  d.scratchStride = FFALIGN(w * 4, 64);
+  d.scratch = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(d.scratchStride) * (h + 1)));
+  if (d.packet == nullptr || d.frame == nullptr || d.scratch == nullptr)
     return fail("out of memory");
   d.timeBase = stream->time_base;
   d.startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
@@ -164,11 +174,15 @@ void VideoDecoder::Convert(std::vector<uint8_t>& pixels, double& seconds) {
   const size_t stride = static_cast<size_t>(w) * 4;
   pixels.resize(stride * static_cast<size_t>(h));
   if (d.scaler != nullptr) {
-    // Written from the last row up with a negative stride: the texture's rows run bottom-up.
-    uint8_t* planes[4] = {pixels.data() + stride * static_cast<size_t>(h - 1), nullptr, nullptr,
-                          nullptr};
-    int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
+    uint8_t* planes[4] = {d.scratch, nullptr, nullptr, nullptr};
+    int strides[4] = {d.scratchStride, 0, 0, 0};
     sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+    // The texture's rows run bottom-up.
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(pixels.data() + stride * static_cast<size_t>(h - 1 - y),
+                  d.scratch + static_cast<size_t>(d.scratchStride) * static_cast<size_t>(y),
+                  stride);
+    }
   }
   const int64_t pts = d.frame->best_effort_timestamp;
   if (pts != AV_NOPTS_VALUE) {

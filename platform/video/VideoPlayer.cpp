@@ -21,6 +21,9 @@ void RegisterVideoComponents() {
   ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
 }
 
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
 void VideoPlayer::Awake() {
   if (playOnAwake)
     Play();
@@ -111,14 +114,15 @@ void VideoPlayer::Update() {
   if (stream_->TakeDue(time_, incoming_))
     std::swap(incoming_, texture_->mutablePixels());
   if (time_ >= info_.length && stream_->drained()) {
-    if (isLooping) {
-      Open();
-      wantPlay_ = true;
-    } else {
+    const bool loop = isLooping;
+    if (!loop) {
       playing_ = false;
       wantPlay_ = false;
     }
+    // Told before a looping video starts its next round, so the round's figures can be read.
     loopPointReached.SafeInvoke(*this);
+    if (loop && wantPlay_)
+      Open();
   }
 }
 

@@ -28,6 +28,9 @@ class VideoPlayer : public Component {
   bool playOnAwake = false;
   KEL_FIELDS(url, isLooping, playOnAwake)
 
+  VideoPlayer();
+  ~VideoPlayer() override;
+
   std::string TypeName() const override { return "VideoPlayer"; }
 
   /// The file is open and its length and size are known; the texture exists from now on.
