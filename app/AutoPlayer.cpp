@@ -32,6 +32,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/window/Screen.h"
 #include "services/ads/Ad.h"
+#include "services/crossad/Popup_CrossAds.h"
 #include "services/profile/Profile.h"
 #include "services/prompts/Popup_Internet.h"
 #include "services/prompts/RateUs.h"
@@ -279,6 +280,13 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
       return;
     }
     TapShown(offline->backButton.get());
+  } else if (auto* promotion = dynamic_cast<Infrastructure::CrossAd::Popup_CrossAds*>(&popup)) {
+    // Watched to its end for the reward (or given up when it cannot play), then closed. Shown
+    // in place of an ad, it does not count as a tap on the screen under it.
+    const int screenTaps = taps_;
+    if (promotion->closable() && (promotion->rewarded() || promotion->failed()) &&
+        TapShown(promotion->closeButton.get()))
+      taps_ = screenTaps;
   } else if (auto* confirm = dynamic_cast<Corvix::Popup_Confirm*>(&popup)) {
     if (!TapShown(confirm->okButton.get()))
       confirm->Back();

@@ -20,3 +20,5 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # Unicode-aware regular expressions (the bad-word filter works on Persian as well as English).
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+# Video playback (the cross-promotion videos).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)

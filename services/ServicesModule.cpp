@@ -7,6 +7,8 @@
 #include "services/analytics/Analytics.h"
 #include "services/analytics/MonitoringFPS.h"
 #include "services/analytics/RemoteConfigTester.h"
+#include "services/crossad/CrossAds.h"
+#include "services/crossad/Popup_CrossAds.h"
 #include "services/loader/Loader.h"
 #include "services/notifications/LocalPush.h"
 #include "services/profile/Profile.h"
@@ -30,6 +32,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Popup_Internet>("Popup_Internet");
   Platform::ComponentRegistry::Register<Popup_RateUs>("Popup_RateUs");
   Platform::ComponentRegistry::Register<MonitoringFPS>("MonitoringFPS");
+  Platform::ComponentRegistry::Register<CrossAd::Popup_CrossAds>(
+      "Infrastructure.CrossAd.Popup_CrossAds");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",
@@ -44,6 +48,8 @@ void RegisterModule() {
                               [] { Profile::OnInitialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "Ad.Initialize",
                               [] { Ad::Initialize(); });
+  Platform::Startup::Register(StartupPhase::AfterSceneLoad, "CrossAds.OnRuntimeInitialized",
+                              [] { CrossAd::CrossAds::OnRuntimeInitialized(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "LocalPush.Initialize",
                               [] { LocalPush::Initialize(); });
   Platform::Startup::Register(StartupPhase::AfterSceneLoad, "MonitoringFPS.OnLoad",

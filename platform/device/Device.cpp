@@ -247,4 +247,9 @@ SystemInfo Device::systemInfo() {
   return info;
 }
 
+void Device::RequestAdvertisingIdentifier(AdvertisingIdCallback callback) {
+  if (callback)
+    callback("", false, "no advertising identifier on this device");
+}
+
 }  // namespace Platform

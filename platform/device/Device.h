@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,12 @@ class Device {
   static Vibrator& vibrator();
   /// Replaces the vibrator (a phone build, tests); nullptr restores the desktop one.
   static void SetVibrator(std::unique_ptr<Vibrator> vibrator);
+
+  /// The advertising identifier, answered on the main thread (at once on the desktop, which
+  /// has none: an empty id, tracking off and the reason).
+  using AdvertisingIdCallback =
+      std::function<void(const std::string& id, bool trackingEnabled, const std::string& error)>;
+  static void RequestAdvertisingIdentifier(AdvertisingIdCallback callback);
 
   static SystemInfo systemInfo();
   /// Called by whoever owns the window when its size or density is known or changes.

@@ -35,6 +35,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
+#include "platform/video/VideoPlayer.h"
 #include "platform/web/WebClient.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
@@ -57,6 +58,7 @@ void RegisterBuiltInComponents() {
   RegisterAnimationComponents();
   RegisterAudioComponents();
   RegisterPhysicsComponents();
+  RegisterVideoComponents();
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <charconv>
 
+#include <unistd.h>
+
 #include "platform/log/Log.h"
 #include "platform/web/WebClient.h"
 #include "platform/web/WebMulti.h"
@@ -133,6 +135,42 @@ void WebRequest::SetHeader(std::string name, std::string value) {
   }
 }
 
+void WebRequest::SetBodyFile(std::filesystem::path file, uint64_t maxBytes) {
+  if (sent_ || done_) {
+    Log::Warning("[Web] Body file set after sending " + url_ + "; ignored");
+    return;
+  }
+  bodyPath_ = std::move(file);
+  maxBodyBytes_ = maxBytes;
+}
+
+bool WebRequest::OpenBodyFile() {
+  if (bodyPath_.empty())
+    return true;
+  bodyFile_.reset(std::fopen(bodyPath_.c_str(), "wb"));
+  return bodyFile_ != nullptr;
+}
+
+void WebRequest::CloseBodyFile() {
+  if (!bodyFile_)
+    return;
+  if (std::fflush(bodyFile_.get()) != 0)
+    writeFailed_ = true;
+  bodyFile_.reset();
+}
+
+void WebRequest::RestartBody() {
+  body_.clear();
+  received_ = 0;
+  if (bodyFile_) {
+    std::fflush(bodyFile_.get());
+    if (std::fseek(bodyFile_.get(), 0, SEEK_SET) != 0 ||
+        ftruncate(fileno(bodyFile_.get()), 0) != 0) {
+      writeFailed_ = true;
+    }
+  }
+}
+
 bool WebRequest::Send() {
   if (sent_ || done_) {
     Log::Warning("[Web] " + method_ + " " + url_ + " was already sent or aborted");
@@ -146,6 +184,10 @@ bool WebRequest::Send() {
   }
   if (std::string problem = CheckUrl(url_); !problem.empty()) {
     Fail(std::move(problem));
+    return false;
+  }
+  if (!OpenBodyFile()) {
+    Fail("Could not create the body file " + bodyPath_.string());
     return false;
   }
   easy_.reset(curl_easy_init());
@@ -243,7 +285,7 @@ float WebRequest::downloadProgress() const {
     return 1.0f;
   if (!expectedLength_ || *expectedLength_ == 0)
     return 0.0f;
-  const double share = static_cast<double>(body_.size()) / static_cast<double>(*expectedLength_);
+  const double share = static_cast<double>(received_) / static_cast<double>(*expectedLength_);
   return static_cast<float>(std::min(share, 1.0));
 }
 
@@ -258,7 +300,20 @@ std::optional<std::string> WebRequest::responseHeader(std::string_view name) con
 size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto& request = *static_cast<WebRequest*>(self);
   const size_t length = size * count;
-  request.body_.insert(request.body_.end(), data, data + length);
+  if (request.bodyFile_) {
+    // Returning less than given makes curl stop the transfer with a write error.
+    if (request.received_ + length > request.maxBodyBytes_) {
+      request.tooLarge_ = true;
+      return 0;
+    }
+    if (std::fwrite(data, 1, length, request.bodyFile_.get()) != length) {
+      request.writeFailed_ = true;
+      return 0;
+    }
+  } else {
+    request.body_.insert(request.body_.end(), data, data + length);
+  }
+  request.received_ += length;
   return length;
 }
 
@@ -269,7 +324,7 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
   if (line.starts_with("HTTP/")) {
     // A new answer (after a redirect or an interim 1xx): only the last one counts.
     request.responseHeaders_.clear();
-    request.body_.clear();
+    request.RestartBody();
     request.expectedLength_.reset();
     return length;
   }
@@ -283,6 +338,12 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (ec == std::errc() && end == value.data() + value.size())
       request.expectedLength_ = parsed;
+    // A body announced too long for its file is refused before any of it arrives.
+    if (request.bodyFile_ && request.expectedLength_ &&
+        *request.expectedLength_ > request.maxBodyBytes_) {
+      request.tooLarge_ = true;
+      return 0;
+    }
   }
   request.responseHeaders_.emplace_back(std::string(name), std::string(value));
   return length;
@@ -300,7 +361,12 @@ void WebRequest::Finish(int curlCode) {
   if (easy_ && curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) {
     responseCode_ = code;
   }
-  if (curlCode != CURLE_OK) {
+  CloseBodyFile();
+  if (tooLarge_) {
+    error_ = "Body larger than the limit of " + std::to_string(maxBodyBytes_) + " bytes";
+  } else if (writeFailed_) {
+    error_ = "Could not write the body to " + bodyPath_.string();
+  } else if (curlCode != CURLE_OK) {
     const std::string detail =
         errorBuffer_.empty() ? std::string() : std::string(errorBuffer_.data());
     error_ = detail.empty() ? curl_easy_strerror(static_cast<CURLcode>(curlCode)) : detail;
@@ -310,6 +376,7 @@ void WebRequest::Finish(int curlCode) {
 }
 
 void WebRequest::ReleaseHandle() {
+  CloseBodyFile();
   if (!easy_)
     return;
   if (const auto multi = client_.lock())

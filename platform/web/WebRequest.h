@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,14 @@ class WebRequest {
   void SetHeader(std::string name, std::string value);
   const WebHeaders& requestHeaders() const { return headers_; }
 
+  /// Writes the body to `file` as it arrives instead of keeping it in memory (bytes() stays
+  /// empty). A body longer than `maxBytes` stops the transfer as a transport error. The file is
+  /// created (or emptied) when sent and closed when done; the caller decides what to keep.
+  /// Ignored, with a warning, once sent.
+  void SetBodyFile(std::filesystem::path file, uint64_t maxBytes);
+  /// The body was longer than the limit of SetBodyFile.
+  bool bodyTooLarge() const { return tooLarge_; }
+
   /// Starts the transfer; false (and done, with the reason in error()) when it cannot start.
   bool Send();
   /// Stops an unfinished transfer; it then reads as done with the error "Request aborted".
@@ -76,7 +86,9 @@ class WebRequest {
   long responseCode() const { return responseCode_; }
   /// Received share of the body, 0 to 1; 0 while the length is unknown, 1 once done.
   float downloadProgress() const;
-  uint64_t downloadedBytes() const { return body_.size(); }
+  uint64_t downloadedBytes() const { return received_; }
+  /// The body length the answer announced, if it did.
+  std::optional<uint64_t> expectedBytes() const { return expectedLength_; }
   std::string text() const { return std::string(body_.begin(), body_.end()); }
   const std::vector<uint8_t>& bytes() const { return body_; }
   /// Headers of the final answer in the order received (repeated names kept).
@@ -95,6 +107,9 @@ class WebRequest {
   void Fail(std::string error);
   void Finish(int curlCode);
   void ReleaseHandle();
+  bool OpenBodyFile();
+  void CloseBodyFile();
+  void RestartBody();
 
   std::weak_ptr<detail::WebMulti> client_;
   std::string method_;
@@ -113,6 +128,15 @@ class WebRequest {
   std::vector<char> errorBuffer_;
 
   std::vector<uint8_t> body_;
+  std::filesystem::path bodyPath_;
+  uint64_t maxBodyBytes_ = 0;
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> bodyFile_;
+  uint64_t received_ = 0;
+  bool tooLarge_ = false;
+  bool writeFailed_ = false;
   WebHeaders responseHeaders_;
   std::optional<uint64_t> expectedLength_;
   long responseCode_ = 0;

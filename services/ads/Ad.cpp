@@ -16,6 +16,7 @@
 #include "platform/window/Screen.h"
 #include "services/analytics/Analytics.h"
 #include "services/config/Config.h"
+#include "services/crossad/CrossAds.h"
 #include "services/loader/Loader.h"
 #include "services/profile/Profile.h"
 #include "services/sablefin/Proxy.h"
@@ -50,9 +51,9 @@ void SafeCall(const std::function<void(Args...)>& callback, Args... args) {
 /// The largest share of the screen height a remote value may give the banner strip.
 constexpr float kMaxBannerShare = 0.5f;
 
-/// What stands in for a cross-promotion video until one exists: nothing shown, no reward.
-void CrossPromotion(const std::function<void(bool, bool)>& onClose) {
-  onClose(false, false);
+/// A promotion video in place of the advertisement the SDK did not show.
+void CrossPromotion(std::function<void(bool, bool)> onClose) {
+  CrossAd::CrossAds::Display(std::move(onClose));
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ bool Ad::IsOnline() {
 }
 
 bool Ad::IsLoaded(Type type) {
-  return Sablefin::Proxy::Ad::IsReady(AdTypeToString(type));
+  return Sablefin::Proxy::Ad::IsReady(AdTypeToString(type)) || CrossAd::CrossAds::IsAvailable();
 }
 
 bool Ad::CanShowAdPlace(const Place& place) {

@@ -1,7 +1,9 @@
 // The services library's own configuration (Configs/Config, shared with the game's): update
-// mode, advertising layout, the local notification plan, and the persisted debug mode.
+// mode, advertising layout, the local notification plan, the promotion video limits, and the
+// persisted debug mode.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +45,14 @@ struct Notifications {
   KEL_FIELDS(notifications, items)
 };
 
+struct CrossAds {
+  /// A promotion video longer than this is cut off and counts as failed.
+  int64_t maxVideoBytes = 50LL * 1024 * 1024;
+  /// The promotion folder is pruned, oldest first, down to this.
+  int64_t maxFolderBytes = 200LL * 1024 * 1024;
+  KEL_FIELDS(maxVideoBytes, maxFolderBytes)
+};
+
 }  // namespace Model
 
 class Config : public Corvix::StaticConfig<Config, InfrastructureConfig> {
@@ -54,13 +64,15 @@ class Config : public Corvix::StaticConfig<Config, InfrastructureConfig> {
   Model::Update update;
   Model::AdPlaces adPlaces;
   Model::Notifications notifications;
-  KEL_FIELDS_DERIVED(StaticConfigBase, update, adPlaces, notifications)
+  Model::CrossAds crossAds;
+  KEL_FIELDS_DERIVED(StaticConfigBase, update, adPlaces, notifications, crossAds)
 
   void OnInitialize() override;
 
   static Model::Update& Update() { return Instance().update; }
   static Model::AdPlaces& AdPlaces() { return Instance().adPlaces; }
   static Model::Notifications& Notifications() { return Instance().notifications; }
+  static Model::CrossAds& CrossAds() { return Instance().crossAds; }
 
   /// The preference "FoundationConfigs.DebugMode" above 0.
   static bool DebugMode();

@@ -2,15 +2,17 @@
 """Writes the screen templates: the main menu, the play screen (with the campaign's level progress
 and the challenges' ball and segment counters, each destroyed in the other mode) and its pause
 popup, the settings popup, the win and lose screens, the reward popup with its chest, the
-challenge selection, the challenges' out-of-balls offer and the lucky spin's wheel; and the reward
+challenge selection, the challenges' out-of-balls offer, the lucky spin's wheel and the promotion
+video popup; and the reward
 chest's animations and the menu's daily reward wobble.
 
 The layout is for the 1080x1920 portrait canvas. The level stays visible through the middle of the
 menu and the play screen; popups and level-end screens sit on the dark backdrop of the other
 popups, on the same white rounded panels and bright rounded buttons. The building blocks are in
 blocks.py, the reward popup in reward_popup.py (its animations in chest_anims.py), the
-challenge popups in challenge_popups.py, the lucky spin in lucky_popup.py, the menu's daily
-reward button in daily_reward.py and the menu's own prompts in prompt_popups.py.
+challenge popups in challenge_popups.py, the lucky spin in lucky_popup.py, the promotion popup in
+crossads_popup.py, the menu's daily reward button in daily_reward.py and the menu's own prompts in
+prompt_popups.py.
 
 Before writing, every {"ref": ...} is checked to name a node under its template's root (and, where
 the field says, a node carrying the right component), a template's own rules (the nodes its code
@@ -19,7 +21,7 @@ its animated object with the component it animates; a broken one stops the run.
 Run from the repository root: tools/content/screens/make_screens.py; it rewrites
 resources/States/{State_Main,State_Playing,Popup_Pause,Popup_Settings,State_Win,State_Lose,
 Popup_Reward,Popup_Challenge,Popup_Challenge_Prelose,Popup_Lucky_Spin,Popup_Internet,
-Popup_RateUs}.prefab and
+Popup_RateUs,Popup_CrossAds}.prefab and
 resources/Anims/UI/Chest*.anim, Chest.controller, ChestItem*.anim, ChestItem.controller,
 GemReward.anim and DailyRewardWobble.anim.
 """
@@ -30,6 +32,7 @@ import sys
 import challenge_popups
 import chest_anims
 import coin_path
+import crossads_popup
 import daily_reward
 import lucky_popup
 import prompt_popups
@@ -323,6 +326,7 @@ SCREENS = [
     ("Popup_Challenge", challenge_popups.popup_challenge, challenge_popups.rules),
     ("Popup_Challenge_Prelose", challenge_popups.popup_challenge_prelose, None),
     ("Popup_Lucky_Spin", lucky_popup.popup_lucky_spin, lucky_popup.rules),
+    ("Popup_CrossAds", crossads_popup.popup_crossads, crossads_popup.rules),
 ] + prompt_popups.SCREENS
 
 

@@ -83,6 +83,9 @@ PERSIAN = {
     "Enjoying the race?\nTap a star to rate it!": "از مسابقه لذت می‌بری؟\nروی یک ستاره بزن!",
     "SEND": "ارسال",
     "LATER": "بعداً",
+    # Promotions of other games
+    "AD": "تبلیغ",
+    "INSTALL": "نصب",
     # Confirmations
     "OK": "باشه",
     "Cancel": "لغو",
