@@ -388,6 +388,11 @@ void Console::Update() {
 }
 
 void Console::UpdateFrameRate() {
+  // The window opens at the first frame seen: the time before it belongs to no counted frame.
+  if (!fpsStarted_) {
+    fpsStarted_ = true;
+    return;
+  }
   ++fpsFrameCounter_;
   fpsTimeCounter_ += Platform::Time::unscaledDeltaTime();
   if (fpsTimeCounter_ <= kFrameRateWindow)

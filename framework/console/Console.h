@@ -118,6 +118,7 @@ class Console : public Platform::Component {
   size_t shownEnd_ = 0;
   float fpsTimeCounter_ = 0.0f;
   int fpsFrameCounter_ = 0;
+  bool fpsStarted_ = false;
   int threadCounter_ = 0;
   float infoCountdown_ = 0.0f;
 };

@@ -29,6 +29,13 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_TRUE(ParseCommandLine({"--opened-from-notification"}).options.openedFromNotification);
   EXPECT_FALSE(ParseCommandLine({}).options.openedFromNotification);
   EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);
+  const auto scripted =
+      ParseCommandLine({"--console", "help", "--debug-mode", "--console=profile display"});
+  ASSERT_EQ(scripted.error, "");
+  EXPECT_EQ(scripted.options.consoleCommands,
+            (std::vector<std::string>{"help", "profile display"}));
+  EXPECT_TRUE(scripted.options.debugMode);
+  EXPECT_FALSE(ParseCommandLine({}).options.debugMode);
 }
 
 TEST(CommandLine, RefusesBadInputWithAClearReason) {
@@ -48,6 +55,9 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--headless=yes"}, "takes no value"},
       {{"--opened-from-notification=1"}, "takes no value"},
       {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--console"}, "--console needs a value"},
+      {{"--console", ""}, "--console needs a command line"},
+      {{"--debug-mode=1"}, "takes no value"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);
