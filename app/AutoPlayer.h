@@ -100,6 +100,7 @@ class AutoPlayer : public Platform::Component {
   Platform::Ref<Popup_Lucky_Spin> wheel_;
   bool wheelSpinning_ = false;
   float popupLookUntil_ = 0.0f;
+  float consoleFoldAt_ = 0.0f;
   int popupTaps_ = 0;
 
   // The level being played.

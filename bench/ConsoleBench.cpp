@@ -109,8 +109,7 @@ int main() {
     std::printf("  console open, at the bottom:       %.3f ms (+%.3f ms)\n", open, open - base);
     std::printf("  console open, scrolled each frame: %.3f ms (+%.3f ms)\n", scrolling,
                 scrolling - base);
-    std::printf("  console closed:                    %.3f ms (%+.3f ms)\n", closed,
-                closed - base);
+    std::printf("  console closed:                    %.3f ms (%+.3f ms)\n", closed, closed - base);
     if (Corvix::GameManager::CurrentState() == nullptr)
       result = 1;
   }

@@ -180,6 +180,12 @@ void Console::Awake() {
         RunCommand(text);
     });
   }
+  if (foldButton) {
+    foldButton->onClick.Subscribe([self] {
+      if (self)
+        self->ShowPanel(!self->panelShown());
+    });
+  }
   if (runButton) {
     runButton->onClick.Subscribe([self] {
       if (self && self->userInput)
@@ -196,6 +202,17 @@ void Console::Start() {
   ScrollToBottom();
   RefreshInfo();
   infoCountdown_ = kInfoPeriod;
+}
+
+bool Console::panelShown() const {
+  return !panel || panel->gameObject().activeSelf();
+}
+
+void Console::ShowPanel(bool shown) {
+  if (panel)
+    panel->gameObject().SetActive(shown);
+  if (foldLabel)
+    foldLabel->SetText(shown ? "HIDE" : "LOG");
 }
 
 void Console::OnDestroy() {

@@ -14,6 +14,7 @@
 #include "framework/console/ConsoleLines.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/RectTransform.h"
 #include "platform/serialize/Fields.h"
 #include "platform/serialize/Json.h"
 #include "platform/ui/InputField.h"
@@ -38,8 +39,12 @@ class Console : public Platform::Component {
   Platform::Ref<Platform::ScrollRect> scrollbox;
   Platform::Ref<Platform::InputField> userInput;
   Platform::Ref<Platform::Button> runButton;
+  /// Everything but the fold button: folded away, the game under it takes taps again.
+  Platform::Ref<Platform::RectTransform> panel;
+  Platform::Ref<Platform::Button> foldButton;
+  Platform::Ref<Platform::Text> foldLabel;
   KEL_FIELDS(clearButton, savelogButton, infoLabel, systemInfo, fpsLabel, scrollbox, userInput,
-             runButton)
+             runButton, panel, foldButton, foldLabel)
 
   static constexpr const char* kTemplate = "Corvix/Console";
   static constexpr size_t kMaxTextLength = 15000;
@@ -89,6 +94,9 @@ class Console : public Platform::Component {
   /// Moves every waiting line to the display at once (tools, benchmarks); the frame step moves
   /// one every third frame.
   void ShowPendingNow();
+  /// Whether the panel is unfolded (it is when the console comes up).
+  bool panelShown() const;
+  void ShowPanel(bool shown);
   /// How many lines have an element on screen.
   size_t LinesWithElements() const { return shownEnd_ - shownBegin_; }
 

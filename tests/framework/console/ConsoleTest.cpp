@@ -15,6 +15,7 @@
 #include "framework/FrameworkModule.h"
 #include "framework/console/ConsoleCommand.h"
 #include "platform/device/Application.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
 
@@ -236,6 +237,27 @@ TEST_F(ConsoleTest, SwitchedOffAndOnItShowsEachLaterLineOnceAndKeepsItsLines) {
   ASSERT_EQ(log.Lines().size(), 1u);
   const std::string list = log.Lines()[0];
   EXPECT_EQ(list.find("\nsave log \n"), list.rfind("\nsave log \n"));
+}
+
+TEST_F(ConsoleTest, TheRunButtonRunsTheTypedLineOnceAndTheTabFoldsThePanel) {
+  console().userInput->setText("probe ping");
+  console().userInput->ActivateInputField();
+  Frame();
+  // The tap ends the editing too; only Enter would run the line from there.
+  Tap(console().runButton->gameObject());
+  EXPECT_EQ(Probe::calls, std::vector<std::string>{"ping"});
+  console().userInput->ActivateInputField();
+  Frame();
+  Platform::Input::InjectKey(Platform::KeyCode::Return);
+  Frame(2);
+  EXPECT_EQ(Probe::calls, (std::vector<std::string>{"ping", "ping"}));
+
+  Tap(console().foldButton->gameObject());
+  EXPECT_FALSE(console().panelShown());
+  EXPECT_EQ(console().foldLabel->text, "LOG");
+  Tap(console().foldButton->gameObject());
+  EXPECT_TRUE(console().panelShown());
+  EXPECT_EQ(console().foldLabel->text, "HIDE");
 }
 
 TEST_F(ConsoleTest, TheFrameRateIsFramesOverTime) {

@@ -4,7 +4,8 @@
 Its own overlay canvas draws over every other (the highest sorting order). A dark, translucent
 panel over the top two thirds of a portrait phone holds the build and device line, the frame rate,
 the memory figures, the scrolling log and, along its bottom edge, the command field with the run,
-clear and save-log buttons; the game stays visible and playable below it. The log's lines are
+clear and save-log buttons; the game stays visible and playable below it. A small tab under the
+panel's right end folds it away (and back), so the game's own top controls can be reached. The log's lines are
 drawn with a monospace font at a size a tester can read on a 540x960 screen. Its texts are for
 testers and are not translated. The scroll content's first child is the line template the console
 measures and copies.
@@ -29,7 +30,7 @@ CLEAR = (0.42, 0.42, 0.5)
 SAVE = (0.25, 0.45, 0.8)
 
 # The canvas is the game's portrait reference, 1080x1920 units (a 540x960 screen at half scale).
-PANEL_HEIGHT = 1240
+PANEL_HEIGHT = 1160
 HEADER = 232
 BAR = 132
 
@@ -120,6 +121,11 @@ def console():
     panel = node("Panel", rect((0, 1), (1, 1), (0, PANEL_HEIGHT), (0, 0), pivot=(0.5, 1)),
                  [image((0.02, 0.02, 0.05), 0.8, raycast=True)],
                  header + [scroll] + bar)
+    # Hangs under the panel's right end, clear of the menu's buttons and the play screen's
+    # controls; folded, it is all that is left.
+    fold = node("Fold", rect((1, 1), (1, 1), (150, 76), (-12, -PANEL_HEIGHT - 8), pivot=(1, 1)),
+                [image((0.02, 0.02, 0.05), 0.8, raycast=True), {"component": "Button"}],
+                [node("Label", full((12, 0)), [text("HIDE", 30, WHITE, 4, BOLD)])])
     return {
         "name": "Console", "rect": full(),
         "components": [
@@ -136,8 +142,11 @@ def console():
              "fpsLabel": ref("Panel/Fps", "Text"),
              "scrollbox": ref("Panel/Scroll", "ScrollRect"),
              "userInput": ref("Panel/Input", "InputField"),
-             "runButton": ref("Panel/Run", "Button")}],
-        "children": [panel]}
+             "runButton": ref("Panel/Run", "Button"),
+             "panel": ref("Panel", "RectTransform"),
+             "foldButton": ref("Fold", "Button"),
+             "foldLabel": ref("Fold/Label", "Text")}],
+        "children": [panel, fold]}
 
 
 def check_refs(root):
