@@ -1,4 +1,5 @@
 // The console's own commands: save and share the log, clear the stored data, show the folders.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +36,7 @@ void EmptyFolder(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> entries;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());  // the same order every time
   for (const std::filesystem::path& entry : entries) {
     std::error_code removeError;
     if (std::filesystem::is_directory(entry, removeError) &&

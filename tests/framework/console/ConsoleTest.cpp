@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "OrdinaryUser.h"
 #include "UiFixture.h"
 #include "framework/FrameworkModule.h"
 #include "framework/console/ConsoleCommand.h"
@@ -350,6 +351,26 @@ TEST_F(ConsoleTest, ClearDataLeavesNothingBehind) {
   EXPECT_FALSE(Platform::Prefs::HasKey("kept"));
   EXPECT_EQ(log.Lines(),
             (std::vector<std::string>{"Execute: clear data", "Cache Cleared", "Data Cleared"}));
+}
+
+TEST_F(ConsoleTest, ClearDataGoesOnPastWhatItCannotRemove) {
+  const std::filesystem::path data = Platform::Application::persistentDataPath();
+  std::filesystem::create_directories(data / "a_locked");
+  std::filesystem::create_directories(data / "z_after" / "deep");
+  std::ofstream(data / "a_locked" / "kept.txt") << "k";
+  std::ofstream(data / "z_after" / "deep" / "gone.txt") << "g";
+  std::ofstream(data / "gone.txt") << "g";
+  KelTest::RunAsOrdinaryUser(
+      [&] {
+        // Nothing inside can be removed while the folder itself cannot be written.
+        std::filesystem::permissions(data / "a_locked", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+        Console::ClearData();
+        EXPECT_TRUE(std::filesystem::exists(data / "a_locked" / "kept.txt"));
+        EXPECT_FALSE(std::filesystem::exists(data / "gone.txt"));
+        EXPECT_FALSE(std::filesystem::exists(data / "z_after"));
+      },
+      {data});
 }
 
 }  // namespace
