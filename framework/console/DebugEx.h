@@ -94,7 +94,11 @@ concept Record = requires(T& t, MemberVisitor& v) {
 inline std::string Scalar(std::string text) {
   if (text.size() == 1 && text[0] == '\0')
     text = "null";
-  return "[" + text + "]";
+  // Appended, not "[" + text: GCC's optimiser warns falsely about the latter.
+  std::string out = "[";
+  out += text;
+  out += ']';
+  return out;
 }
 
 template <class T>
@@ -108,11 +112,16 @@ inline std::string Closed(std::string text) {
   // "{" and the elements each followed by a blank: the last blank goes.
   if (text.size() > 3)
     text.pop_back();
-  return text + "}";
+  text += '}';
+  return text;
 }
 
 inline std::string OnItsOwnLine(std::string text) {
-  return text.size() > 100 ? "\n" + text : text;
+  if (text.size() <= 100)
+    return text;
+  std::string out = "\n";
+  out += text;
+  return out;
 }
 
 template <class T>
@@ -148,7 +157,7 @@ std::string Dump(const T& value, DebugEx::MemberType members, int levels) {
   } else if constexpr (IsOptional<U>::value) {
     return value ? Dump(*value, members, levels) : std::string("[null]");
   } else if constexpr (IsFunction<U>::value) {
-    return "[" + Detail::DemangledName(typeid(U).name()) + "]";
+    return Scalar(Detail::DemangledName(typeid(U).name()));
   } else if constexpr (std::is_same_v<U, bool>) {
     return value ? "[true]" : "[false]";
   } else if constexpr (std::is_same_v<U, char>) {
@@ -162,8 +171,12 @@ std::string Dump(const T& value, DebugEx::MemberType members, int levels) {
   } else if constexpr (IsPair<U>::value) {
     if (levels <= 0)
       return "{}";
-    return "{key" + Dump(value.first, members, levels - 1) + " value" +
-           Dump(value.second, members, levels - 1) + "}";
+    std::string text = "{key";
+    text += Dump(value.first, members, levels - 1);
+    text += " value";
+    text += Dump(value.second, members, levels - 1);
+    text += '}';
+    return text;
   } else if constexpr (Collection<U>) {
     std::string text = "{";
     for (const auto& element : value) {
@@ -174,8 +187,15 @@ std::string Dump(const T& value, DebugEx::MemberType members, int levels) {
   } else if constexpr (std::is_same_v<U, Platform::Color>) {
     if (levels <= 0)
       return "{}";
-    return OnItsOwnLine("{r" + Scalar(Number(value.r)) + " g" + Scalar(Number(value.g)) + " b" +
-                        Scalar(Number(value.b)) + " a" + Scalar(Number(value.a)) + "}");
+    std::string text = "{";
+    const std::pair<const char*, float> parts[] = {
+        {"r", value.r}, {" g", value.g}, {" b", value.b}, {" a", value.a}};
+    for (const auto& [name, component] : parts) {
+      text += name;
+      text += Scalar(Number(component));
+    }
+    text += '}';
+    return text;
   } else if constexpr (Record<U>) {
     if (levels <= 0 || !DebugEx::Has(members, DebugEx::MemberType::Field))
       return "{}";
