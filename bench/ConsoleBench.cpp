@@ -26,9 +26,14 @@ constexpr int kFrameCap = 60 * 30;
 
 using Clock = std::chrono::steady_clock;
 
-/// The median frame, in milliseconds, over kFrames frames; `before` runs ahead of each frame.
+struct Frames {
+  double median = 0.0;
+  double mean = 0.0;
+};
+
+/// The median and mean frame, in milliseconds, over kFrames frames; `before` runs ahead of each.
 template <class F>
-double MedianFrameMs(Platform::Engine& engine, F before) {
+Frames FrameMs(Platform::Engine& engine, F before) {
   std::vector<double> ms;
   ms.reserve(kFrames);
   for (int i = 0; i < kFrames; ++i) {
@@ -37,8 +42,12 @@ double MedianFrameMs(Platform::Engine& engine, F before) {
     engine.RunFrame();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
+  Frames result;
+  for (const double m : ms)
+    result.mean += m / kFrames;
   std::nth_element(ms.begin(), ms.begin() + kFrames / 2, ms.end());
-  return ms[kFrames / 2];
+  result.median = ms[kFrames / 2];
+  return result;
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ int main() {
     for (int i = 0; i < 120; ++i)
       engine.RunFrame();
     const auto nothing = [](int) {};
-    const double none = MedianFrameMs(engine, nothing);
+    const Frames none = FrameMs(engine, nothing);
 
     Corvix::Console::SetEnabled(true);
     Corvix::Console* console = Corvix::Console::instance();
@@ -86,30 +95,37 @@ int main() {
     const double fillMs =
         std::chrono::duration<double, std::milli>(Clock::now() - fillStart).count();
     engine.RunFrame();
-    const double open = MedianFrameMs(engine, nothing);
+    const Frames open = FrameMs(engine, nothing);
     const size_t shown = console->LinesWithElements();
     auto& content = *console->scrollbox->content;
     const float height = content.sizeDelta.y;
     // A finger dragging through the log: a third of a line further every frame.
-    const double scrolling = MedianFrameMs(engine, [&](int i) {
+    const Frames scrolling = FrameMs(engine, [&](int i) {
       content.setAnchoredPosition({0.0f, height * 0.5f - static_cast<float>(i) * 12.0f});
     });
 
     Corvix::Console::SetEnabled(false);
     engine.RunFrame();
-    const double closed = MedianFrameMs(engine, nothing);
-    const double noneAgain = MedianFrameMs(engine, nothing);
-    const double base = std::min(none, noneAgain);
+    const Frames closed = FrameMs(engine, nothing);
+    const Frames noneAgain = FrameMs(engine, nothing);
+    const double base = std::min(none.median, noneAgain.median);
+    const double baseMean = std::min(none.mean, noneAgain.mean);
 
     std::printf("main menu up after %d frames\n", frames);
     std::printf("console: %d lines (%.0f ms to show them all), %zu with an element on screen\n",
                 static_cast<int>(Corvix::Console::Lines().size()), fillMs, shown);
-    std::printf("  main menu frame, no console:       %.3f ms (%.3f ms at the end)\n", none,
-                noneAgain);
-    std::printf("  console open, at the bottom:       %.3f ms (+%.3f ms)\n", open, open - base);
-    std::printf("  console open, scrolled each frame: %.3f ms (+%.3f ms)\n", scrolling,
-                scrolling - base);
-    std::printf("  console closed:                    %.3f ms (%+.3f ms)\n", closed, closed - base);
+    std::printf(
+        "  frame, ms                          median  mean    the console's share (median / "
+        "mean)\n");
+    const auto row = [&](const char* what, const Frames& f) {
+      std::printf("  %-34s %.3f   %.3f   %+.3f / %+.3f ms\n", what, f.median, f.mean,
+                  f.median - base, f.mean - baseMean);
+    };
+    row("main menu, no console", none);
+    row("console open, at the bottom", open);
+    row("console open, scrolled each frame", scrolling);
+    row("console closed", closed);
+    row("main menu, no console, at the end", noneAgain);
     if (Corvix::GameManager::CurrentState() == nullptr)
       result = 1;
   }
