@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 
+#include "framework/console/Console.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "game/ads/Ad.h"
@@ -81,6 +82,13 @@ void AutoPlayer::Update() {
     return;
   }
   cardDoneAt_ = -1.0f;
+  // The testers' console covers the top of the screen: a person folds it away first.
+  if (Corvix::Console* console = Corvix::Console::instance();
+      console != nullptr && console->panelShown() && console->foldButton) {
+    if (now >= consoleFoldAt_ && Tap(&console->foldButton->gameObject()))
+      consoleFoldAt_ = now + kShowWait + Look();
+    return;
+  }
   WatchWheel();
   if (Corvix::GameState* popup = Corvix::GameManager::CurrentPopup()) {
     if (popup != popup_) {

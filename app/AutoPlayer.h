@@ -106,6 +106,7 @@ class AutoPlayer : public Platform::Component {
   Platform::Ref<Popup_Lucky_Spin> wheel_;
   bool wheelSpinning_ = false;
   float popupLookUntil_ = 0.0f;
+  float consoleFoldAt_ = 0.0f;
   int popupTaps_ = 0;
   // The popup whose ad button was tapped last, and one that answered "no ad": a person who was
   // told there is no ad takes the other way out of that popup instead of asking again.

@@ -8,6 +8,7 @@
 
 #include "app/AutoPlayer.h"
 #include "framework/FrameworkModule.h"
+#include "framework/console/Console.h"
 #include "framework/gallery/Gallery.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
@@ -23,6 +24,7 @@
 #include "platform/routines/WhenAll.h"
 #include "platform/scene/GameObject.h"
 #include "services/ServicesModule.h"
+#include "services/config/Config.h"
 #include "services/loader/Loader.h"
 #include "services/ui/Popup_Loading.h"
 
@@ -87,6 +89,21 @@ void WatchStartUp(Platform::Engine& engine, bool quitWhenUp) {
   }(engine, quitWhenUp, Platform::ProcessClock::SecondsSinceStart()));
 }
 
+/// Runs the command lines as a tester would type them, printing what each logs (on any thread
+/// while it runs) to standard output.
+void RunConsoleCommands(const std::vector<std::string>& lines) {
+  if (lines.empty())
+    return;
+  const int listener = Platform::Log::AddThreadedListener([](const Platform::LogEntry& entry) {
+    std::fwrite(entry.message.data(), 1, entry.message.size(), stdout);
+    std::fputc('\n', stdout);
+  });
+  for (const std::string& line : lines)
+    Corvix::Console::RunCommand(line);
+  Platform::Log::RemoveListener(listener);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 Session::Session(Key, const BootOptions& options) : options_(options) {
@@ -100,6 +117,8 @@ Session::Session(Key, const BootOptions& options) : options_(options) {
   // As the settings would: remembered, and every text already up redrawn.
   if (options_.run.language)
     Kel::Languages::Choose(*options_.run.language);
+  if (options_.run.debugMode)
+    Infrastructure::Config::SetDebugMode(true);
   // After the Game component's own handler, which has opened the main menu; the menu starts on
   // the next frame and reads the level then. The subscription ends with the engine.
   Infrastructure::Loader::OnLoadCompleted().Subscribe([this] { OnLoadCompleted(); });
@@ -121,6 +140,7 @@ void Session::OnLoadCompleted() {
     WatchStartUp(*engine_, run.headless && !run.frames && !run.autoplay);
   if (run.gallery)
     Corvix::Gallery::Open();
+  RunConsoleCommands(run.consoleCommands);
   if (run.autoplay) {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);

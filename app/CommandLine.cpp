@@ -41,7 +41,12 @@ std::string Usage() {
          "                      back key returns to the game)\n"
          "  --opened-from-notification\n"
          "                      start as if the earliest due reminder of notifications.json\n"
-         "                      (in the data folder) had been tapped\n";
+         "                      (in the data folder) had been tapped\n"
+         "  --console LINE      run a console command line once the game has loaded and print\n"
+         "                      what it logs to standard output; repeatable, run in order\n"
+         "                      (--console help lists the commands)\n"
+         "  --debug-mode        switch debug mode on (remembered): the console shows over the\n"
+         "                      game and the banner stays off\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -184,6 +189,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
     } else if (arg == "--opened-from-notification") {
       if (!flag(o.openedFromNotification))
+        return result;
+    } else if (arg == "--console") {
+      if (!value(text))
+        return result;
+      if (text.empty()) {
+        result.error = "--console needs a command line";
+        return result;
+      }
+      o.consoleCommands.push_back(text);
+    } else if (arg == "--debug-mode") {
+      if (!flag(o.debugMode))
         return result;
     } else if (arg == "--services") {
       if (!value(o.servicesFile))

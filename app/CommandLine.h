@@ -40,6 +40,11 @@ struct Options {
   bool gallery = false;
   /// Start as if the earliest local notification that is due had been tapped.
   bool openedFromNotification = false;
+  /// Console command lines, run in order once loading has completed; the lines they log are
+  /// printed to standard output.
+  std::vector<std::string> consoleCommands;
+  /// Switch debug mode on at start (remembered, as the settings' code does): the console shows.
+  bool debugMode = false;
 };
 
 struct ParseResult {

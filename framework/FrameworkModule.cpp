@@ -1,6 +1,7 @@
 #include "framework/FrameworkModule.h"
 
 #include "framework/audio/AudioManager.h"
+#include "framework/console/Console.h"
 #include "framework/core/Components.h"
 #include "framework/effects/UiParticle.h"
 #include "framework/effects/UiParticleEmitter.h"
@@ -38,6 +39,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Gallery>("Corvix.Gallery");
   RegisterGalleryComponents();
   Platform::ComponentRegistry::Register<Http>("Corvix.Http");
+  Platform::ComponentRegistry::Register<Console>("Corvix.Console");
   Platform::ComponentRegistry::Register<LocalTextUi>("Corvix.LocalTextUi");
   // The texts are needed by the first screen, so the tables fill before anything else.
   Platform::Startup::Register(Platform::StartupPhase::AfterAssembliesLoaded,

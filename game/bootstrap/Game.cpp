@@ -7,6 +7,7 @@
 #include "platform/scene/World.h"
 #include "services/ads/Ad.h"
 #include "services/analytics/Analytics.h"
+#include "services/config/Config.h"
 #include "services/loader/Loader.h"
 
 namespace Corvix {
@@ -37,7 +38,8 @@ Game& Game::Instance() {
 
 void Game::Awake() {
   Held() = this;
-  Infrastructure::Ad::Banner() = true;
+  // In debug mode the banner stays off, whichever of this and the configuration comes first.
+  Infrastructure::Ad::Banner() = !Infrastructure::Config::DebugMode();
   Infrastructure::Ad::FreezTimeWhenShowingAd() = false;
   // Created with the first scene, so this is the first handler told that loading is done.
   subscription_ = Infrastructure::Loader::OnLoadCompleted().Subscribe([] { OnLoadCompleted(); });

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #define GL_GLEXT_PROTOTYPES
@@ -356,6 +357,13 @@ class GlRenderer final : public Renderer {
     glGenRenderbuffers(1, &colorRb_);
     glGenRenderbuffers(1, &depthRb_);
     white_ = Texture2D::Solid({255, 255, 255, 255}, 1);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+      const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+      if (extension != nullptr && std::string_view(extension) == "GL_NVX_gpu_memory_info")
+        videoMemoryKnown_ = true;
+    }
     const GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
       *error = "GL error " + std::to_string(problem) + " while setting up";
@@ -367,6 +375,14 @@ class GlRenderer final : public Renderer {
   std::string name() const override { return "gl"; }
   RenderStats stats() const override { return stats_; }
   void Finish() override { glFinish(); }
+  int64_t graphicsMemoryMB() const override {
+    if (!videoMemoryKnown_)
+      return 0;
+    constexpr GLenum kDedicatedVideoMemoryKb = 0x9047;  // GL_NVX_gpu_memory_info
+    GLint kilobytes = 0;
+    glGetIntegerv(kDedicatedVideoMemoryKb, &kilobytes);
+    return kilobytes / 1024;
+  }
 
   void Render(World&) override {
     stats_ = {};
@@ -937,6 +953,7 @@ class GlRenderer final : public Renderer {
   // Sorted: the meshes, lines and particle systems under stages.
   std::vector<const Component*> staged_;
   RenderStats stats_;
+  bool videoMemoryKnown_ = false;
 };
 
 }  // namespace

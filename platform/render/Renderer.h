@@ -46,6 +46,8 @@ class Renderer {
   virtual void Finish() {}
   virtual RenderStats stats() const { return {}; }
   virtual std::string name() const = 0;
+  /// Graphics memory in MB when the driver tells it; 0 when it does not.
+  virtual int64_t graphicsMemoryMB() const { return 0; }
 
   /// Writes the last frame as a PNG; false and a logged reason when there is no frame or the
   /// file cannot be written. The same frame always gives the same bytes.

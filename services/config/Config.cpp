@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "framework/console/Console.h"
+#include "platform/device/Application.h"
 #include "platform/prefs/Preferences.h"
+#include "services/ads/Ad.h"
 
 namespace Infrastructure {
 namespace {
@@ -17,6 +20,10 @@ struct DebugListeners {
 }  // namespace
 
 void Config::OnInitialize() {
+  Corvix::Console::OnDisplayInfo() = [](const std::string&) {
+    return "Ver: " + Platform::Application::version() +
+           "\nId: " + Corvix::Console::DisplayDeviceID();
+  };
   // Re-applied so that whatever debug mode switches on happens in this run too.
   if (DebugMode())
     SetDebugMode(true);
@@ -28,6 +35,10 @@ bool Config::DebugMode() {
 
 void Config::SetDebugMode(bool on) {
   Platform::Prefs::SetInt(kDebugModeKey, on ? 1 : 0);
+  Corvix::Console::SetEnabled(on);
+  // Testers see the whole screen; switching off leaves the banner to whoever wants it.
+  if (on)
+    Ad::Banner() = false;
   // Copied: a listener may remove itself.
   const auto listeners = Platform::EngineState<DebugListeners>().list;
   for (const auto& [id, fn] : listeners)

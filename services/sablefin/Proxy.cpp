@@ -6,6 +6,7 @@
 #include <exception>
 #include <string_view>
 
+#include "framework/console/Console.h"
 #include "framework/console/ConsoleCommand.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -281,8 +282,17 @@ void Proxy::CallInMainThread(std::function<void()> action) {
 }
 
 void Proxy::OnNativeMessage(const std::string& method, const std::string& payload) {
-  if (method == "OnLogReceived")
-    return;  // the SDK's own log has no console to go to yet
+  if (method == "OnLogReceived") {
+    // Straight to the console's own queue, which takes lines from any thread.
+    if (payload.empty())
+      return;
+    const Platform::Color color = payload.front() == 'E' ? Platform::Color{0.5f, 0.0f, 0.0f, 1.0f}
+                                  : payload.front() == 'W'
+                                      ? Platform::Color{0.5f, 0.46078432f, 0.007843138f, 1.0f}
+                                      : Platform::Color{0.5f, 0.5f, 0.5f, 1.0f};
+    Corvix::Console::AddLog(payload, color);
+    return;
+  }
   const Route* route = FindRoute(method);
   if (route == nullptr) {
     Platform::Log::Warning(Log(" Unknown message " + Excerpt(method)));

@@ -31,6 +31,13 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_TRUE(ParseCommandLine({"--gallery"}).options.gallery);
   EXPECT_FALSE(ParseCommandLine({}).options.gallery);
   EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);
+  const auto scripted =
+      ParseCommandLine({"--console", "help", "--debug-mode", "--console=profile display"});
+  ASSERT_EQ(scripted.error, "");
+  EXPECT_EQ(scripted.options.consoleCommands,
+            (std::vector<std::string>{"help", "profile display"}));
+  EXPECT_TRUE(scripted.options.debugMode);
+  EXPECT_FALSE(ParseCommandLine({}).options.debugMode);
 }
 
 TEST(CommandLine, RefusesBadInputWithAClearReason) {
@@ -39,12 +46,21 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
     const char* mention;
   };
   const std::vector<Case> cases = {
-      {{"--fly"}, "unknown option \"--fly\""}, {{"--frames"}, "--frames needs a value"},
-      {{"--frames", "-3"}, "--frames"},        {{"--frames", "12x"}, "--frames"},
-      {{"--frame-time", "0"}, "--frame-time"}, {{"--frame-time", "nan"}, "--frame-time"},
-      {{"--frame-time", "5"}, "--frame-time"}, {{"--seed", "4294967296"}, "--seed"},
-      {{"--headless=yes"}, "takes no value"},  {{"--opened-from-notification=1"}, "takes no value"},
-      {{"--gallery=1"}, "takes no value"},     {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--fly"}, "unknown option \"--fly\""},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--frames", "12x"}, "--frames"},
+      {{"--frame-time", "0"}, "--frame-time"},
+      {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--frame-time", "5"}, "--frame-time"},
+      {{"--seed", "4294967296"}, "--seed"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--opened-from-notification=1"}, "takes no value"},
+      {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--console"}, "--console needs a value"},
+      {{"--console", ""}, "--console needs a command line"},
+      {{"--debug-mode=1"}, "takes no value"},
+      {{"--gallery=1"}, "takes no value"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

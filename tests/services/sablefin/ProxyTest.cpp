@@ -11,6 +11,8 @@
 #include "FakeServices.h"
 #include "LogCapture.h"
 #include "SceneFixture.h"
+#include "framework/FrameworkModule.h"
+#include "framework/console/Console.h"
 #include "platform/native/Native.h"
 #include "platform/time/Time.h"
 #include "services/ServicesModule.h"
@@ -224,6 +226,40 @@ TEST_F(ProxyTest, OnlyTheTextTrueInAnyCaseIsATrueAnswer) {
     for (size_t i = 0; i < cases.size(); ++i)
       EXPECT_EQ(answers[i], cases[i].answer) << message << " " << cases[i].payload.substr(0, 10);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProxyTest, TheSdksOwnLogLinesGoStraightToTheConsoleInTheirColours) {
+  auto fake = KelTest::FakeServices::Install();
+  Corvix::RegisterModule();
+  Corvix::Console::SetEnabled(true);
+  ASSERT_TRUE(Corvix::Console::Enabled());
+  Step();
+  KelTest::LogCapture log;
+  std::thread sdk([] {
+    Proxy* proxy = Proxy::instance();
+    for (const char* line : {"", "E crashed", "W slow", "e lower case", "I fine"})
+      proxy->OnNativeMessage("OnLogReceived", line);
+  });
+  sdk.join();
+  Corvix::Console::instance()->ShowPendingNow();
+  std::vector<std::pair<std::string, Platform::Color>> got;
+  for (const Corvix::LogText& line : Corvix::Console::Lines()) {
+    if (line.text.size() > 1 && line.text[1] == ' ')
+      got.emplace_back(line.text, line.color);
+  }
+  const Platform::Color grey{0.5f, 0.5f, 0.5f, 1.0f};
+  const std::vector<std::pair<std::string, Platform::Color>> expected{
+      {"E crashed", {0.5f, 0.0f, 0.0f, 1.0f}},
+      {"W slow", {0.5f, 0.46078432f, 0.007843138f, 1.0f}},
+      {"e lower case", grey},
+      {"I fine", grey}};
+  EXPECT_EQ(got, expected);
+  // Not through the bridge's queue or its log line.
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 }  // namespace
