@@ -10,6 +10,7 @@
 #include "services/notifications/LocalPush.h"
 #include "services/profile/Profile.h"
 #include "services/sablefin/Proxy.h"
+#include "services/sharing/ShareScreenshoter.h"
 #include "services/ui/Popup_Loading.h"
 #include "services/ui/Popup_Rewarditial.h"
 
@@ -24,6 +25,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");
   Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");
   Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
+  Platform::ComponentRegistry::Register<Utils::ShareScreenshoter>(
+      "Infrastructure.Utils.ShareScreenshoter");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",
