@@ -19,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "services/sharing/Utils.h"
+#include "services/ui/Popup_Loading.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ TEST(ShareScreenshotRun, AWindowedRunSharesAPictureTwiceTheWindowsSize) {
   ASSERT_NE(booted.session, nullptr) << booted.error;
   Platform::Engine& engine = booted.session->engine();
   ASSERT_EQ(engine.renderer().name(), "gl") << "no GL context on this machine";
+  // Over the main menu, once the loading cover has gone.
+  const auto menuBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  engine.RunFrame();
+  while (Popup_Loading::instance() != nullptr && std::chrono::steady_clock::now() < menuBy)
+    engine.RunFrame();
   for (int i = 0; i < 30; ++i)
     engine.RunFrame();
 
