@@ -410,9 +410,10 @@ class GlRenderer final : public Renderer {
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
     const int limit = std::min(maxRenderbuffer, std::min(maxViewport[0], maxViewport[1]));
+    const std::string dimensions = std::to_string(size.x) + "x" + std::to_string(size.y);
     if (size.x <= 0 || size.y <= 0 || size.x > limit || size.y > limit) {
-      *error = "a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-               " picture is beyond what this GL draws (" + std::to_string(limit) + ")";
+      *error = "a " + dimensions + " picture is beyond what this GL draws (at most ";
+      *error += std::to_string(limit) + ")";
       return {};
     }
     const RenderStats frameStats = stats_;
@@ -425,8 +426,7 @@ class GlRenderer final : public Renderer {
       DrawFrame(fbo, size);
       out = Read(fbo, size);
     } else {
-      *error = "the " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-               " off-screen target cannot be made";
+      *error = "the " + dimensions + " off-screen target cannot be made";
     }
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &color);

@@ -45,7 +45,8 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& path) {
 PixelBuffer Renderer::Capture(World& world, int superSize, std::string* error) {
   std::string reason;
   if (superSize < 1) {
-    reason = "the size factor " + std::to_string(superSize) + " is below 1";
+    reason = "the size factor ";
+    reason += std::to_string(superSize) + " is below 1";
     if (error != nullptr)
       *error = reason;
     return {};
