@@ -15,6 +15,7 @@
 #include "services/prompts/Popup_Internet.h"
 #include "services/prompts/RateUs.h"
 #include "services/sablefin/Proxy.h"
+#include "services/sharing/ShareScreenshoter.h"
 #include "services/ui/Popup_Loading.h"
 #include "services/ui/Popup_Rewarditial.h"
 
@@ -34,6 +35,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<MonitoringFPS>("MonitoringFPS");
   Platform::ComponentRegistry::Register<CrossAd::Popup_CrossAds>(
       "Infrastructure.CrossAd.Popup_CrossAds");
+  Platform::ComponentRegistry::Register<Utils::ShareScreenshoter>(
+      "Infrastructure.Utils.ShareScreenshoter");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",

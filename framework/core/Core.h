@@ -1,6 +1,7 @@
-// The framework's core configuration: device identity, the game's short name, and the key and
-// salt behind the byte cipher and the MD5 text digest that storage and the loader use. The raw
-// key and salt come from the Configs/Core asset and are wiped once the derived values exist.
+// The framework's core configuration: device identity, the game's short name, the store it is
+// sold in, and the key and salt behind the byte cipher and the MD5 text digest that storage and
+// the loader use. The raw key and salt come from the Configs/Core asset and are wiped once the
+// derived values exist.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,13 @@ class Core : public StaticConfig<Core> {
   };
 
   SecurityOptions securityOptions;
+  /// The store whose app-details page is the game's page (scheme and host, no path).
+  std::string storeAddress = "https://play.google.com";
   std::string baseDeviceId;
   std::string deviceId;
   std::string hashsalt;
   std::vector<uint8_t> cryptoKey;
-  KEL_FIELDS_DERIVED(StaticConfigBase, securityOptions)
+  KEL_FIELDS_DERIVED(StaticConfigBase, securityOptions, storeAddress)
 
   void OnInitialize() override;
 

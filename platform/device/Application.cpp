@@ -1,19 +1,15 @@
 #include "platform/device/Application.h"
 
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/device/DesktopLaunch.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
@@ -110,61 +106,6 @@ bool AcceptableURL(std::string_view url) {
   return false;
 }
 
-// For log lines: a refused link may hold line breaks or other control bytes.
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, 512));
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f)
-      c = '?';
-  }
-  return out;
-}
-
-bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-}
-
-void LaunchDesktopOpener(const std::string& url) {
-  std::string program = "xdg-open";
-  std::string argument = url;
-  std::vector<char*> argv{program.data(), argument.data(), nullptr};
-
-  // The child starts with default signal handling and nothing blocked, whatever the game set.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigset_t none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = 0;
-  const int result =
-      ::posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (result != 0) {
-    Log::Warning("[Application] Could not start xdg-open (" +
-                 std::error_code(result, std::generic_category()).message() +
-                 "). Open link: " + url);
-    return;
-  }
-  // Reap the child so it does not linger, and say so when it could not open the link.
-  std::thread([pid, url] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR)
-        return;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      Log::Warning("[Application] xdg-open could not open " + url);
-    }
-  }).detach();
-}
-
 }  // namespace
 
 Folders Folders::Resolve(const std::filesystem::path& overrideDir) {
@@ -255,7 +196,7 @@ Folders Application::folders() {
 
 bool Application::OpenURL(const std::string& url) {
   if (!AcceptableURL(url)) {
-    Log::Warning("[Application] Refused to open \"" + Printable(url) +
+    Log::Warning("[Application] Refused to open \"" + DesktopLaunch::Printable(url) +
                  "\": only http, https and mailto links are opened");
     return false;
   }
@@ -270,10 +211,10 @@ bool Application::OpenURL(const std::string& url) {
   }
   if (opener) {
     opener(url);
-  } else if (headless || !HasDisplay()) {
+  } else if (headless || !DesktopLaunch::HasDesktop()) {
     Log::Info("[Application] Open link: " + url);
-  } else {
-    LaunchDesktopOpener(url);
+  } else if (!DesktopLaunch::SpawnDetached({"xdg-open", url}, "[Application] ")) {
+    Log::Warning("[Application] Open link: " + url);
   }
   return true;
 }

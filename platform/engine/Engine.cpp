@@ -28,6 +28,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
@@ -132,6 +133,7 @@ void Engine::OpenDisplay() {
 
 Engine::~Engine() {
   world_.reset();
+  captures_.reset();  // finishes the pictures still being written
   Audio::Close();     // after the sources have stopped, before the window goes
   renderer_.reset();  // before the window whose context it draws with
   window_.reset();
@@ -270,6 +272,24 @@ void Engine::RequestQuit() {
 
 bool Engine::SaveScreenshot(const std::filesystem::path& path) {
   return renderer_->SaveScreenshot(path);
+}
+
+std::shared_ptr<const CaptureStatus> Engine::CaptureScreenshot(const std::filesystem::path& path,
+                                                               int superSize) {
+  if (captureHandler_)
+    return captureHandler_(path, superSize);
+  auto status = std::make_shared<CaptureStatus>(path);
+  std::string error;
+  PixelBuffer frame = renderer_->Capture(*world_, superSize, &error);
+  if (frame.empty()) {
+    Log::Warning("[Render] No capture at " + path.string() + ": " + error);
+    status->MarkFailed(error);
+    return status;
+  }
+  if (!captures_)
+    captures_ = std::make_unique<CaptureWriter>();
+  captures_->Write(std::move(frame), status);
+  return status;
 }
 
 void Engine::SetPaused(bool paused) {

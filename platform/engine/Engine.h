@@ -25,6 +25,8 @@ class PreferenceStore;
 class WebClient;
 class Window;
 class Renderer;
+class CaptureStatus;
+class CaptureWriter;
 
 struct EngineOptions {
   bool headless = true;
@@ -84,6 +86,16 @@ class Engine {
   Window* window() { return window_.get(); }
   /// A PNG of the last frame drawn; false (logged) when nothing was drawn or it cannot be written.
   bool SaveScreenshot(const std::filesystem::path& path);
+  /// Draws the world again at `superSize` times the screen's size and writes it as a PNG at
+  /// `path` in the background (render/ScreenCapture.h): the status says when the complete file
+  /// is in place. Failed at once, with the reason, when nothing can be drawn (a headless run).
+  /// Call it when the frame is complete, at the end of the frame.
+  std::shared_ptr<const CaptureStatus> CaptureScreenshot(const std::filesystem::path& path,
+                                                         int superSize);
+  using CaptureHandler = std::function<std::shared_ptr<const CaptureStatus>(
+      const std::filesystem::path& path, int superSize)>;
+  /// Replaces how CaptureScreenshot is carried out (tests); an empty function restores it.
+  void SetCaptureHandler(CaptureHandler handler) { captureHandler_ = std::move(handler); }
   Clock& clock() { return *clock_; }
   /// The virtual clock, or nullptr on a real clock.
   VirtualClock* virtualClock() { return virtual_; }
@@ -116,6 +128,8 @@ class Engine {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<CaptureWriter> captures_;
+  CaptureHandler captureHandler_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
   std::vector<std::shared_ptr<void>> stateOrder_;
   double lastPrefsFlush_ = 0.0;

@@ -5,6 +5,8 @@
 // delete their GL objects only while this renderer and its context are alive. UI model stages
 // draw their meshes after their canvas's list, with their own view; the world passes skip them.
 //
+// A capture draws the same frame once more into a larger target of its own.
+//
 // Sections: shaders, GPU objects, frame, cameras and mesh passes, UI model stages, draw calls,
 // uploads.
 #include <algorithm>
@@ -394,7 +396,79 @@ class GlRenderer final : public Renderer {
     if (!EnsureFramebuffer(size))
       return;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    DrawFrame(fbo_, size);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frameSize_ = size;
+    hasFrame_ = true;
+  }
+
+  PixelBuffer ReadPixels() override {
+    PixelBuffer out;
+    if (!hasFrame_ || !shared_->Usable())
+      return out;
+    return Read(fbo_, frameSize_);
+  }
+
+ protected:
+  // A target of its own, made for the capture and deleted after it: a large one is rare and
+  // holds tens of megabytes.
+  PixelBuffer RenderOffscreen(World&, glm::ivec2 size, std::string* error) override {
+    if (!shared_->Usable()) {
+      *error = "the GL context is gone";
+      return {};
+    }
+    GLint maxRenderbuffer = 0;
+    GLint maxViewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+    const int limit = std::min(maxRenderbuffer, std::min(maxViewport[0], maxViewport[1]));
+    const std::string dimensions = std::to_string(size.x) + "x" + std::to_string(size.y);
+    if (size.x <= 0 || size.y <= 0 || size.x > limit || size.y > limit) {
+      *error = "a " + dimensions + " picture is beyond what this GL draws (at most ";
+      *error += std::to_string(limit) + ")";
+      return {};
+    }
+    const RenderStats frameStats = stats_;
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    PixelBuffer out;
+    if (AttachTargets(fbo, color, depth, size)) {
+      DrawFrame(fbo, size);
+      out = Read(fbo, size);
+    } else {
+      *error = "the " + dimensions + " off-screen target cannot be made";
+    }
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    stats_ = frameStats;  // the figures stay those of the frame on screen
+    return out;
+  }
+
+ private:
+  PixelBuffer Read(GLuint fbo, glm::ivec2 size) {
+    PixelBuffer out;
+    out.width = size.x;
+    out.height = size.y;
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return out;
+  }
+
+  // Every camera by depth, then the overlay canvases, into `fbo` of `size` pixels.
+  void DrawFrame(GLuint fbo, glm::ivec2 size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -430,54 +504,39 @@ class GlRenderer final : public Renderer {
       }
     }
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-    frameSize_ = size;
-    hasFrame_ = true;
   }
 
-  PixelBuffer ReadPixels() override {
-    PixelBuffer out;
-    if (!hasFrame_ || !shared_->Usable())
-      return out;
-    out.width = frameSize_.x;
-    out.height = frameSize_.y;
-    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
-    glFinish();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    return out;
-  }
-
- private:
   bool EnsureFramebuffer(glm::ivec2 size) {
     if (size == fboSize_)
       return true;
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    if (!AttachTargets(fbo_, colorRb_, depthRb_, size)) {
+      fboSize_ = {};
+      return false;
+    }
+    fboSize_ = size;
+    return true;
+  }
+
+  // Gives `fbo` colour and depth renderbuffers of `size`; false (logged) when incomplete.
+  static bool AttachTargets(GLuint fbo, GLuint color, GLuint depth, glm::ivec2 size) {
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
       Log::Error("[Render] The " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                  " framebuffer is incomplete (" + std::to_string(status) + ")");
-      fboSize_ = {};
       return false;
     }
-    fboSize_ = size;
     return true;
   }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "platform/log/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/window/Screen.h"
 
 namespace Platform {
 
@@ -38,6 +40,30 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& path) {
   Log::Info("[Render] Screenshot " + path.string() + " (" + std::to_string(frame.width) + "x" +
             std::to_string(frame.height) + ")");
   return true;
+}
+
+PixelBuffer Renderer::Capture(World& world, int superSize, std::string* error) {
+  std::string reason;
+  if (superSize < 1) {
+    reason = "the size factor ";
+    reason += std::to_string(superSize) + " is below 1";
+    if (error != nullptr)
+      *error = reason;
+    return {};
+  }
+  const int width = Screen::width();
+  const int height = Screen::height();
+  const float dpi = Screen::dpi();
+  // The same screen with more pixels: its density grows with it, so a canvas that keeps a
+  // physical size scales as one that follows the screen's size does.
+  Screen::Set(width * superSize, height * superSize, dpi * static_cast<float>(superSize));
+  Canvas::UpdateAllLayouts();
+  PixelBuffer pixels = RenderOffscreen(world, {width * superSize, height * superSize}, &reason);
+  Screen::Set(width, height, dpi);
+  Canvas::UpdateAllLayouts();
+  if (pixels.empty() && error != nullptr)
+    *error = reason;
+  return pixels;
 }
 
 }  // namespace Platform

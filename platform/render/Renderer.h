@@ -52,6 +52,17 @@ class Renderer {
   /// Writes the last frame as a PNG; false and a logged reason when there is no frame or the
   /// file cannot be written. The same frame always gives the same bytes.
   bool SaveScreenshot(const std::filesystem::path& path);
+
+  /// Draws the world again at `superSize` times the screen's size in each direction, off
+  /// screen, and returns the pixels; the screen, its canvases and the window are as before
+  /// afterwards. The canvases are laid out for the larger screen, so the interface scales with
+  /// it. Empty, with `error` set, when this renderer draws nothing or cannot draw that large.
+  PixelBuffer Capture(World& world, int superSize, std::string* error = nullptr);
+
+ protected:
+  /// One frame of the world into an off-screen target of `size` pixels, read back; the screen
+  /// is already set to that size. Empty (with `error`) when it cannot be done.
+  virtual PixelBuffer RenderOffscreen(World& world, glm::ivec2 size, std::string* error) = 0;
 };
 
 class NullRenderer final : public Renderer {
@@ -59,6 +70,12 @@ class NullRenderer final : public Renderer {
   void Render(World&) override {}
   PixelBuffer ReadPixels() override { return {}; }
   std::string name() const override { return "null"; }
+
+ protected:
+  PixelBuffer RenderOffscreen(World&, glm::ivec2, std::string* error) override {
+    *error = "nothing is drawn in this run (no window and no off-screen context)";
+    return {};
+  }
 };
 
 /// A GL 3.3 renderer drawing into the window's context; none (with `error` set) when the

@@ -4,8 +4,11 @@
 #include <memory>
 #include <utility>
 
+#include "framework/console/ConsoleCommand.h"
 #include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
 #include "services/sablefin/Proxy.h"
+#include "services/sharing/ShareScreenshoter.h"
 
 namespace Infrastructure {
 namespace {
@@ -25,6 +28,8 @@ void Utils::ShareText(const std::string& text) {
   Platform::Log::Info("[Utils] ShareText " + text);
   Guarded([&] { Sablefin::Proxy::Utils::ShareText(text); });
 }
+KEL_CONSOLE_COMMAND(&Utils::ShareText, "share", "text", "(text) : Test share funtion with a text",
+                    "text");
 
 void Utils::ShareFile(const std::string& path, const std::string& text) {
   Platform::Log::Info("[Utils] ShareFile " + path + " " + text);
@@ -35,6 +40,7 @@ void Utils::ShareLog() {
   Platform::Log::Info("[Utils] ShareLog");
   Guarded([] { Sablefin::Proxy::Utils::ShareLog(); });
 }
+KEL_CONSOLE_COMMAND(&Utils::ShareLog, "share", "log", ": Test share log");
 
 void Utils::ShowRateus(std::function<void(bool)> callback) {
   Platform::Log::Info("[Utils] ShowRateus");
@@ -49,5 +55,12 @@ void Utils::ShowRateus(std::function<void(bool)> callback) {
   };
   Guarded([] { Sablefin::Proxy::Utils::ShowRateus(); });
 }
+
+void Utils::ShareScreenshot(const std::string& description) {
+  Platform::GameObject& object = Platform::GameObject::Create("ShareScreenshoter");
+  object.AddComponent<ShareScreenshoter>().description = description;
+}
+KEL_CONSOLE_COMMAND(&Utils::ShareScreenshot, "share", "screenshot",
+                    "(description) : Test sharing screenshot with a description!", "description");
 
 }  // namespace Infrastructure

@@ -1,5 +1,6 @@
 #include "services/ui/Popup_Loading.h"
 
+#include "framework/core/SocialAndSharing.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "platform/device/Application.h"
@@ -79,6 +80,7 @@ void Popup_Loading::Start() {
   if (updateButton) {
     updateButton->onClick.Subscribe([] {
       Platform::Log::Info("[Loading] Update pressed: the store page opens, the game quits");
+      Corvix::SocialAndSharing::OpenPage();
       Platform::Application::Quit();
     });
   }

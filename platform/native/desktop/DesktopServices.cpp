@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/device/Application.h"
+#include "platform/device/Sharing.h"
 #include "platform/engine/Engine.h"
 #include "platform/files/Files.h"
 #include "platform/native/desktop/AdOverlay.h"
@@ -515,7 +516,10 @@ bool DesktopServices::WriteShared(const std::string& kind, const std::string& co
   return true;
 }
 
+// What the share sheet would get goes to the desktop's own sharing (the clipboard and the log)
+// and is kept in shared/ as a record of the run.
 void DesktopServices::ShareText(const std::string& text) {
+  Sharing::ShareText(Application::productName(), text);
   std::filesystem::path file;
   if (WriteShared("text", text, &file)) {
     Note(LogType::Log,
@@ -527,6 +531,7 @@ void DesktopServices::ShareFile(const std::string& path, const std::string& text
   std::filesystem::path file;
   std::error_code ec;
   const bool present = std::filesystem::is_regular_file(path, ec);
+  Sharing::ShareFile(path, text);
   if (WriteShared("file", "file: " + path + "\n\n" + text, &file)) {
     Note(present ? LogType::Log : LogType::Warning, "Shared the file " + path +
                                                         (present ? "" : " (it does not exist)") +
@@ -542,6 +547,7 @@ void DesktopServices::ShareLog() {
   if (WriteShared("log", content, &file)) {
     Note(LogType::Log,
          "Shared its log (" + std::to_string(ownLog_.size()) + " lines) into " + file.string());
+    Sharing::ShareFile(file, "");
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Environment.h"
 #include "ScratchFolder.h"
 #include "platform/device/Application.h"
 #include "platform/device/Device.h"
@@ -31,34 +32,7 @@ void WritePlain(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-/// Sets (or with nullopt unsets) environment variables and puts them back afterwards.
-class Environment {
- public:
-  Environment() = default;
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-  void Set(const std::string& name, std::optional<std::string> value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using KelTest::Environment;
 
 /// Collects log messages of every type while alive.
 class LogLines {

@@ -303,7 +303,7 @@ TEST_F(NativeServicesTest, PurchasesAreReportedUntilConsumedAndTokensNeverLogged
   EXPECT_EQ(log->Problems().size(), 1u) << "the unknown token is warned about";
 }
 
-TEST_F(NativeServicesTest, RatingAnswersAsSetAndSharingOnlyWritesFiles) {
+TEST_F(NativeServicesTest, RatingAnswersAsSetAndSharingGoesToTheDesktopAndItsRecord) {
   Start(R"({"rateApp": {"answer": false}})");
   Get("getRateApp")->Call("show", {});
   Step();
@@ -325,6 +325,16 @@ TEST_F(NativeServicesTest, RatingAnswersAsSetAndSharingOnlyWritesFiles) {
   EXPECT_TRUE(has("/tmp/shot.png") && has("Look"));
   EXPECT_TRUE(has("Rating flow answers false")) << "the shared log is the services' own";
   EXPECT_EQ(services->sharedFolder(), dataDir() / "shared");
+
+  // Each share went through the desktop's own sharing; the log's is the file just written.
+  const auto lines = log->Lines();
+  auto logged = [&](const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(logged("[Share] Kel: I scored 42!"));
+  EXPECT_TRUE(logged("[Share] file /tmp/shot.png Look"));
+  EXPECT_TRUE(logged("[Share] file " + (services->sharedFolder()).string() + "/"));
 }
 
 struct BadSettingsCase {

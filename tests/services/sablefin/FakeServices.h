@@ -128,14 +128,19 @@ inline std::shared_ptr<FakeServices> FakeServices::Install() {
     auto give = [](std::shared_ptr<Platform::NativeObject> o) {
       return [o](const auto&) -> NativeValue { return o; };
     };
+    // Rating and sharing only record their calls; a test sends "OnRateAppResult" itself.
+    auto rate = std::make_shared<detail::FakeObject>("rateApp", weak);
+    rate->Add("show", 0, [](const auto&) -> NativeValue { return {}; });
+    auto sharing = std::make_shared<detail::FakeObject>("sharing", weak);
+    sharing->Add("shareText", 1, [](const auto&) -> NativeValue { return {}; });
+    sharing->Add("shareFile", 2, [](const auto&) -> NativeValue { return {}; });
+    sharing->Add("shareLog", 0, [](const auto&) -> NativeValue { return {}; });
     entry->Add("getAd", 0, give(ad));
     entry->Add("getAnalytics", 0, give(analytics));
     entry->Add("getRemoteConfig", 0, give(remote));
-    // The rating flow is recorded; a test answers it with OnRateAppResult when it likes.
-    auto rate = std::make_shared<detail::FakeObject>("getRateApp", weak);
-    rate->Add("show", 0, [](const auto&) -> NativeValue { return {}; });
     entry->Add("getRateApp", 0, give(rate));
-    for (const char* other : {"getPlayServices", "getSharing", "getPrivacy", "getBilling"}) {
+    entry->Add("getSharing", 0, give(sharing));
+    for (const char* other : {"getPlayServices", "getPrivacy", "getBilling"}) {
       entry->Add(other, 0, give(std::make_shared<detail::FakeObject>(other, weak)));
     }
     return entry;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "UiFixture.h"
 #include "framework/FrameworkModule.h"
 #include "framework/screens/GameManager.h"
+#include "platform/device/Application.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Selectable.h"
 #include "services/ServicesModule.h"
 #include "services/config/Config.h"
 #include "services/loader/Loader.h"
@@ -48,6 +51,28 @@ TEST_F(PopupLoadingTest, ForcedUpdateShowsTheUpdateContentAndNeverHides) {
     Loading::Hide();
   Frame(2);
   EXPECT_EQ(GameManager::CurrentPopup(), cover);
+}
+
+TEST_F(PopupLoadingTest, UpdateOpensTheGamesStorePageThenQuits) {
+  Infrastructure::Config::Update().mode = Infrastructure::Model::Update::Mode::Force;
+  Loading::Show();
+  Frame(2);
+  Popup_Loading* cover = Popup_Loading::instance();
+  ASSERT_NE(cover, nullptr);
+  ASSERT_TRUE(cover->updateButton);
+  KelTest::LogCapture log;
+  // The page is open by the time the quit is asked for.
+  bool openedBeforeQuit = false;
+  Platform::Application::SetQuitHandler([&] {
+    for (const std::string& line : log.Lines()) {
+      openedBeforeQuit = openedBeforeQuit ||
+                         line == "[Share] Open https://play.google.com/store/apps/details?id=" +
+                                     Platform::Application::identifier();
+    }
+  });
+  Tap(cover->updateButton->gameObject());
+  EXPECT_TRUE(Platform::Application::quitRequested());
+  EXPECT_TRUE(openedBeforeQuit);
 }
 
 TEST_F(PopupLoadingTest, TheBackKeyDoesNotCloseTheCover) {
