@@ -6,6 +6,8 @@
 #include "services/ads/Ad.h"
 #include "services/analytics/Analytics.h"
 #include "services/analytics/RemoteConfigTester.h"
+#include "services/billing/Popup_Purchase.h"
+#include "services/billing/UiPendingPurchaseButton.h"
 #include "services/loader/Loader.h"
 #include "services/notifications/LocalPush.h"
 #include "services/profile/Profile.h"
@@ -24,6 +26,8 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");
   Platform::ComponentRegistry::Register<RemoteConfigTester>("Infrastructure.RemoteConfigTester");
   Platform::ComponentRegistry::Register<Profile::AutoSave>("Infrastructure.Profile.AutoSave");
+  Platform::ComponentRegistry::Register<Popup_Purchase>("Infrastructure.Popup_Purchase");
+  Platform::ComponentRegistry::Register<UiPendingPurchaseButton>("UiPendingPurchaseButton");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",

@@ -59,9 +59,12 @@ class Profile {
     bool instagram = false;
     std::vector<Item> items;
     std::vector<KeyValue> values;
+    /// Digests of the store tokens of the purchases already granted (never the tokens, which
+    /// are credentials); a record stored before there was this list reads it empty.
+    std::vector<std::string> grantedPurchases;
     KEL_FIELDS(sessions, level, score, highScore, campainLevel, campainScore, campainHighScore,
                challengeLevel, challengeScore, challengeHighScore, gems, coins, keys, noAds,
-               instagram, items, values)
+               instagram, items, values, grantedPurchases)
 
     virtual ~Database() = default;
     virtual Platform::Json ToJson();
@@ -127,6 +130,11 @@ class Profile {
   static void SetNoAds(bool value);
   static bool Instagram();
   static void SetInstagram(bool value);
+
+  /// Whether the purchase with that store token has been granted.
+  static bool PurchaseGranted(const std::string& token);
+  /// Records, or forgets, the grant of the purchase with that store token.
+  static void SetPurchaseGranted(const std::string& token, bool granted);
 
   static void SetString(const std::string& key, const std::string& value);
   static std::string GetString(const std::string& key, const std::string& defaultValue);

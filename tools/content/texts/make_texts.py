@@ -75,6 +75,12 @@ PERSIAN = {
     "Watch a short video for a bonus": "یک ویدیوی کوتاه ببین و جایزه بگیر",
     # Reminders
     "Daily reward|Your daily reward is waiting!": "جایزه روزانه|جایزه روزانه‌ات منتظر است!",
+    # Purchases left unfinished
+    "PURCHASE": "خرید",
+    "Pending Purchase": "خرید ناتمام",
+    "You may have a purchase that has not been completed yet. press countinue to check purchase "
+    "status.": "شاید خریدی داری که هنوز کامل نشده است. برای دیدن وضعیت خرید، ادامه را بزن.",
+    "CONTINUE": "ادامه",
     # Confirmations
     "OK": "باشه",
     "Cancel": "لغو",
