@@ -165,9 +165,11 @@ void Profile::SetInstagram(bool value) {
 }
 
 namespace {
+constexpr const char* kGranted = "granted";
+
 // Of the token's bytes in hexadecimal, so that no two tokens (whatever their bytes) share one;
 // under a fixed domain, not the configuration's salt, which must not make a grant forgotten.
-std::string PurchaseDigest(const std::string& token) {
+std::string PurchaseKey(const std::string& token) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string bytes;
   bytes.reserve(token.size() * 2);
@@ -176,21 +178,20 @@ std::string PurchaseDigest(const std::string& token) {
     bytes.push_back(kHex[b >> 4]);
     bytes.push_back(kHex[b & 0x0F]);
   }
-  return Corvix::Core::ComputeMD5(bytes, ":granted purchase");
+  return "purchase." + Corvix::Core::ComputeMD5(bytes, ":granted purchase");
 }
 }  // namespace
 
 bool Profile::PurchaseGranted(const std::string& token) {
-  const auto& granted = data().grantedPurchases;
-  return std::find(granted.begin(), granted.end(), PurchaseDigest(token)) != granted.end();
+  return GetString(PurchaseKey(token), "") == kGranted;
 }
 
 void Profile::SetPurchaseGranted(const std::string& token, bool granted) {
-  auto& list = data().grantedPurchases;
-  const std::string digest = PurchaseDigest(token);
-  std::erase(list, digest);
+  const std::string key = PurchaseKey(token);
   if (granted)
-    list.push_back(digest);
+    SetString(key, kGranted);
+  else
+    std::erase_if(data().values, [&](const KeyValue& pair) { return pair.k == key; });
 }
 
 void Profile::SetString(const std::string& key, const std::string& value) {

@@ -59,12 +59,9 @@ class Profile {
     bool instagram = false;
     std::vector<Item> items;
     std::vector<KeyValue> values;
-    /// Digests of the store tokens of the purchases already granted (never the tokens, which
-    /// are credentials); a record stored before there was this list reads it empty.
-    std::vector<std::string> grantedPurchases;
     KEL_FIELDS(sessions, level, score, highScore, campainLevel, campainScore, campainHighScore,
                challengeLevel, challengeScore, challengeHighScore, gems, coins, keys, noAds,
-               instagram, items, values, grantedPurchases)
+               instagram, items, values)
 
     virtual ~Database() = default;
     virtual Platform::Json ToJson();
@@ -133,7 +130,9 @@ class Profile {
 
   /// Whether the purchase with that store token has been granted.
   static bool PurchaseGranted(const std::string& token);
-  /// Records, or forgets, the grant of the purchase with that store token.
+  /// Records, or forgets, the grant of the purchase with that store token: a key-value pair
+  /// named by a digest of the token (never the token, a credential), so the stored record
+  /// keeps its members and one stored before there were grants reads as it was.
   static void SetPurchaseGranted(const std::string& token, bool granted);
 
   static void SetString(const std::string& key, const std::string& value);
