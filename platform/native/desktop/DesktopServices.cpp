@@ -478,8 +478,9 @@ void DesktopServices::ConsumePurchase(const std::string& token) {
   if (settings_.failFirstConsume &&
       std::find(consumeFailed_.begin(), consumeFailed_.end(), token) == consumeFailed_.end()) {
     consumeFailed_.push_back(token);
-    Note(LogType::Warning, "Consume of " + purchase->sku + " (token " + MaskToken(token) +
-                               ") lost, as set: the purchase stays at the store");
+    // A plain line: a fault the tester asked for is not the game's error to report.
+    Note(LogType::Log, "Consume of " + purchase->sku + " (token " + MaskToken(token) +
+                           ") lost, as set: the purchase stays at the store");
     return;
   }
   Note(LogType::Log, "Consumed " + purchase->sku + " (token " + MaskToken(token) + ")");

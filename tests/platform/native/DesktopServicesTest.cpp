@@ -317,7 +317,11 @@ TEST_F(NativeServicesTest, TheFirstConsumeOfEachTokenCanBeSetToFail) {
   EXPECT_EQ(reported(), 1u);
   billing->Call("consume", {"tok-gems-0123456789"});
   EXPECT_EQ(reported(), 0u);
-  EXPECT_EQ(log->Problems().size(), 1u) << "the lost consume is warned about";
+  const auto lines = log->Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("lost, as set") != l.npos; }),
+            1);
+  EXPECT_TRUE(log->Problems().empty()) << "a fault asked for is no error of the game";
 }
 
 TEST_F(NativeServicesTest, RatingAnswersAsSetAndSharingOnlyWritesFiles) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "../sablefin/FakeServices.h"
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "SceneFixture.h"
 #include "framework/console/ConsoleCommand.h"
@@ -189,6 +190,26 @@ TEST_F(BillingTest, AConsumeThatFailedIsRetriedAndNeverGrantsTwice) {
   Step();
   EXPECT_TRUE(Query().purchases.empty());
   EXPECT_EQ(third.grants, 0);
+}
+
+// The store hears of a grant only once the grant is stored: a crash in between must not lose a
+// purchase that was paid and completed.
+TEST_F(BillingTest, TheStoreCompletesAPurchaseOnlyOnceItsGrantIsSaved) {
+  Start(Store(Purchase("gems_pack", "purchased", kGemsToken)));
+  Counted item("gems_pack", Type::Consumable);
+  {
+    const KelTest::FileSizeLimit full(16);  // the profile cannot be written
+    CompletePaid();
+  }
+  EXPECT_EQ(item.grants, 1);
+  EXPECT_TRUE(Logged("stays open at the store until the profile can be saved"));
+  ASSERT_EQ(Query().purchases.size(), 1u);
+  CompletePaid();
+  EXPECT_EQ(item.grants, 1);
+  EXPECT_TRUE(Query().purchases.empty());
+  Start(Store(""));
+  EXPECT_TRUE(Billing::Granted(kGemsToken)) << "the record was stored with the grant";
+  EXPECT_EQ(Profile::Gems(), 100);
 }
 
 TEST_F(BillingTest, CallersWaitingTogetherAreAllAnswered) {
