@@ -1,5 +1,5 @@
-// The game's store products, and a profile stored by the game before it kept a record of
-// granted purchases.
+// The game's store products, and a profile stored by the game before it recorded granted
+// purchases.
 #include "game/billing/Products.h"
 
 #include <filesystem>
@@ -66,8 +66,8 @@ TEST_F(ProductsTest, EachProductGrantsWhatItsNameSays) {
   EXPECT_EQ(copies, 1);
 }
 
-// Written by the game (two campaign levels won) before the profile had its list of granted
-// purchases, enciphered with the test resources' key.
+// Written by the game (two campaign levels won) before the profile recorded granted purchases,
+// enciphered with the test resources' key.
 TEST_F(ProductsTest, AProfileStoredBeforeTheGrantRecordStillLoadsWhole) {
   const std::filesystem::path file =
       std::filesystem::path(Platform::Application::persistentDataPath()) /
