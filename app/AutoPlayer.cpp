@@ -33,6 +33,8 @@
 #include "platform/ui/Selectable.h"
 #include "platform/window/Screen.h"
 #include "services/ads/Ad.h"
+#include "services/billing/Popup_Purchase.h"
+#include "services/billing/UiPendingPurchaseButton.h"
 #include "services/crossad/Popup_CrossAds.h"
 #include "services/profile/Profile.h"
 #include "services/prompts/Popup_Internet.h"
@@ -192,6 +194,15 @@ void AutoPlayer::OnMenu(float now) {
     lookUntil_ = now + kRetry + Look();
     return;
   }
+  // And looks once at a purchase the store says is left unfinished.
+  if (const auto* pending =
+          menu->gameObject().GetComponentInChildren<Infrastructure::UiPendingPurchaseButton>();
+      !purchaseLooked_ && pending != nullptr && TapShown(pending->button.get())) {
+    purchaseLooked_ = true;
+    Report("Pending purchase at level " + std::to_string(Kel::Profile::Level()));
+    lookUntil_ = now + kRetry + Look();
+    return;
+  }
   if (const UiDailyReward* daily = menu->gameObject().GetComponentInChildren<UiDailyReward>();
       daily != nullptr && daily->label && daily->Ready() && TapShown(daily->button.get())) {
     Report("Daily reward at level " + std::to_string(Kel::Profile::Level()));
@@ -295,6 +306,9 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
     if (promotion->closable() && (promotion->rewarded() || promotion->failed()) &&
         TapShown(promotion->closeButton.get()))
       taps_ = screenTaps;
+  } else if (auto* purchase = dynamic_cast<Infrastructure::Popup_Purchase*>(&popup)) {
+    if (!TapShown(purchase->closeButton.get()))
+      purchase->Back();
   } else if (auto* confirm = dynamic_cast<Corvix::Popup_Confirm*>(&popup)) {
     if (!TapShown(confirm->okButton.get()))
       confirm->Back();

@@ -105,6 +105,7 @@ class AutoPlayer : public Platform::Component {
   const Corvix::GameState* popup_ = nullptr;
   Platform::Ref<Popup_Lucky_Spin> wheel_;
   bool wheelSpinning_ = false;
+  bool purchaseLooked_ = false;  // the pending-purchase button is tapped once a run
   float popupLookUntil_ = 0.0f;
   float consoleFoldAt_ = 0.0f;
   int popupTaps_ = 0;

@@ -1,6 +1,7 @@
 #include "game/GameModule.h"
 
 #include "game/ads/Ad.h"
+#include "game/billing/Products.h"
 #include "game/bootstrap/Game.h"
 #include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Ball.h"
@@ -32,6 +33,7 @@
 namespace Kel {
 
 void RegisterModule() {
+  Products::Register();
   Platform::ComponentRegistry::Register<Loader>("Kel.Loader");
   Platform::ComponentRegistry::Register<CameraDisplayScale>("CameraDisplayScale");
   Platform::ComponentRegistry::Register<Hud>("Hud");

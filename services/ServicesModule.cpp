@@ -7,6 +7,8 @@
 #include "services/analytics/Analytics.h"
 #include "services/analytics/MonitoringFPS.h"
 #include "services/analytics/RemoteConfigTester.h"
+#include "services/billing/Popup_Purchase.h"
+#include "services/billing/UiPendingPurchaseButton.h"
 #include "services/crossad/CrossAds.h"
 #include "services/crossad/Popup_CrossAds.h"
 #include "services/loader/Loader.h"
@@ -37,6 +39,8 @@ void RegisterModule() {
       "Infrastructure.CrossAd.Popup_CrossAds");
   Platform::ComponentRegistry::Register<Utils::ShareScreenshoter>(
       "Infrastructure.Utils.ShareScreenshoter");
+  Platform::ComponentRegistry::Register<Popup_Purchase>("Infrastructure.Popup_Purchase");
+  Platform::ComponentRegistry::Register<UiPendingPurchaseButton>("UiPendingPurchaseButton");
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Proxy.OnRuntimeInitialize",
                               [] { Sablefin::Proxy::OnRuntimeInitialize(); });
   Platform::Startup::Register(StartupPhase::BeforeSceneLoad, "Analytics.Initialize",

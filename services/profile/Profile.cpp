@@ -1,10 +1,12 @@
 #include "services/profile/Profile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
 #include "framework/console/ConsoleCommand.h"
 #include "framework/core/CommonEx.h"
+#include "framework/core/Core.h"
 #include "framework/storage/LocalStorage.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -160,6 +162,36 @@ bool Profile::Instagram() {
 }
 void Profile::SetInstagram(bool value) {
   data().instagram = value;
+}
+
+namespace {
+constexpr const char* kGranted = "granted";
+
+// Of the token's bytes in hexadecimal, so that no two tokens (whatever their bytes) share one;
+// under a fixed domain, not the configuration's salt, which must not make a grant forgotten.
+std::string PurchaseKey(const std::string& token) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string bytes;
+  bytes.reserve(token.size() * 2);
+  for (const char c : token) {
+    const auto b = static_cast<unsigned char>(c);
+    bytes.push_back(kHex[b >> 4]);
+    bytes.push_back(kHex[b & 0x0F]);
+  }
+  return "purchase." + Corvix::Core::ComputeMD5(bytes, ":granted purchase");
+}
+}  // namespace
+
+bool Profile::PurchaseGranted(const std::string& token) {
+  return GetString(PurchaseKey(token), "") == kGranted;
+}
+
+void Profile::SetPurchaseGranted(const std::string& token, bool granted) {
+  const std::string key = PurchaseKey(token);
+  if (granted)
+    SetString(key, kGranted);
+  else
+    std::erase_if(data().values, [&](const KeyValue& pair) { return pair.k == key; });
 }
 
 void Profile::SetString(const std::string& key, const std::string& value) {

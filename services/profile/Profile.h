@@ -128,6 +128,13 @@ class Profile {
   static bool Instagram();
   static void SetInstagram(bool value);
 
+  /// Whether the purchase with that store token has been granted.
+  static bool PurchaseGranted(const std::string& token);
+  /// Records, or forgets, the grant of the purchase with that store token: a key-value pair
+  /// named by a digest of the token (never the token, a credential), so the stored record
+  /// keeps its members and one stored before there were grants reads as it was.
+  static void SetPurchaseGranted(const std::string& token, bool granted);
+
   static void SetString(const std::string& key, const std::string& value);
   static std::string GetString(const std::string& key, const std::string& defaultValue);
   static void SetInt(const std::string& key, int value);

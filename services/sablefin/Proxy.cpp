@@ -44,15 +44,6 @@ std::string Log(const std::string& text) {
   return std::string(Proxy::logName) + text;
 }
 
-/// Purchase tokens and saved data stay out of the log: their length and first characters only.
-std::string Masked(const std::string& payload) {
-  std::string text = payload.size() <= 8 ? std::string() : payload.substr(0, 4) + "… ";
-  text += '(';
-  text += std::to_string(payload.size());
-  text += " characters)";
-  return text;
-}
-
 Handle CallNative(const Handle& object, const std::string& method) {
   try {
     auto value = object->Call(method, {});
@@ -210,6 +201,9 @@ std::optional<std::string> Proxy::RemoteConfig::GetRemoteConfigValue(
   return std::nullopt;
 }
 
+bool Proxy::Billing::Available() {
+  return State().handles.billing != nullptr;
+}
 void Proxy::Billing::Acknowledge(const std::string& token) {
   Call(State().handles.billing, "acknowledgePurchase", {token});
 }
@@ -262,6 +256,15 @@ void Proxy::OnRuntimeInitialize() {
     h.billing = CallNative(entry, "getBilling");
   }
   Platform::Log::Info(Log("Initialized Sablefin"));
+}
+
+// Purchase tokens and saved data stay out of the log: their length and first characters only.
+std::string Proxy::Masked(const std::string& secret) {
+  std::string text = secret.size() <= 8 ? std::string() : secret.substr(0, 4) + "… ";
+  text += '(';
+  text += std::to_string(secret.size());
+  text += " characters)";
+  return text;
 }
 
 Proxy* Proxy::instance() {

@@ -69,6 +69,8 @@ class Proxy : public Platform::Component, public Platform::NativeMessageReceiver
                                                            const std::string& defaultValue);
   };
   struct Billing {
+    /// Whether there is a billing service at all (without one no query is ever answered).
+    static bool Available();
     static void Acknowledge(const std::string& token);
     static void Consume(const std::string& token);
     static void GetPurchases();
@@ -80,6 +82,10 @@ class Proxy : public Platform::Component, public Platform::NativeMessageReceiver
     static void ShareLog();
   };
   struct PlayServices {};
+
+  /// A secret for the log (a purchase token, saved data): its length and, when it is long
+  /// enough not to give itself away, its first characters.
+  static std::string Masked(const std::string& secret);
 
   /// The start-up hook: the "Sablefin" object, the entry object and the eight handles.
   static void OnRuntimeInitialize();

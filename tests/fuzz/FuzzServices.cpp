@@ -36,7 +36,16 @@ std::shared_ptr<Platform::NativeObject> MakeEntry(NativeSide& side) {
   analytics->Method("updateDefaultParams", 1, [](const auto&) { return Platform::NativeValue{}; });
   analytics->Method("logEvent", 3, [](const auto&) { return Platform::NativeValue{}; });
 
+  // Purchase queries are answered by the fuzz target itself.
+  auto billing = std::make_shared<Service>("BillingService");
+  for (const char* method : {"acknowledgePurchase", "consume"})
+    billing->Method(method, 1, [](const auto&) { return Platform::NativeValue{}; });
+  billing->Method("getPurchases", 0, [](const auto&) { return Platform::NativeValue{}; });
+
   auto entry = std::make_shared<Service>("Sablefin");
+  entry->Method("getBilling", 0, [billing](const auto&) {
+    return Platform::NativeValue{std::shared_ptr<Platform::NativeObject>(billing)};
+  });
   entry->Method("getRemoteConfig", 0, [remote](const auto&) {
     return Platform::NativeValue{std::shared_ptr<Platform::NativeObject>(remote)};
   });

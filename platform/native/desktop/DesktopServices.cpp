@@ -476,6 +476,14 @@ void DesktopServices::ConsumePurchase(const std::string& token) {
     Note(LogType::Warning, "Consume: no purchase with token " + MaskToken(token));
     return;
   }
+  if (settings_.failFirstConsume &&
+      std::find(consumeFailed_.begin(), consumeFailed_.end(), token) == consumeFailed_.end()) {
+    consumeFailed_.push_back(token);
+    // A plain line: a fault the tester asked for is not the game's error to report.
+    Note(LogType::Log, "Consume of " + purchase->sku + " (token " + MaskToken(token) +
+                           ") lost, as set: the purchase stays at the store");
+    return;
+  }
   Note(LogType::Log, "Consumed " + purchase->sku + " (token " + MaskToken(token) + ")");
   std::erase_if(purchases_, [&](const StorePurchase& p) { return p.token == token; });
   std::erase(acknowledged_, token);

@@ -128,6 +128,7 @@ class DesktopServices : public std::enable_shared_from_this<DesktopServices> {
   int fetches_ = 0;
   std::vector<StorePurchase> purchases_;
   std::vector<std::string> acknowledged_;
+  std::vector<std::string> consumeFailed_;  // tokens whose first consume was lost
   std::vector<std::string> ownLog_;
   std::ofstream events_;
   int sharedCount_ = 0;

@@ -194,8 +194,9 @@ ServicesSettings ParseServicesSettings(std::string_view text, const std::string&
     r.Try(*remote, "succeedOnTry", "remoteConfig.succeedOnTry", s.fetchSucceedsOnTry);
   }
   if (const Json* billing = r.Object(doc, "billing", "billing")) {
-    r.Unknown(*billing, {"purchases"}, "billing");
+    r.Unknown(*billing, {"purchases", "failFirstConsume"}, "billing");
     r.Purchases(*billing, "purchases", "billing.purchases", s.purchases);
+    r.Bool(*billing, "failFirstConsume", "billing.failFirstConsume", s.failFirstConsume);
   }
   if (const Json* rate = r.Object(doc, "rateApp", "rateApp")) {
     r.Unknown(*rate, {"answer"}, "rateApp");

@@ -46,6 +46,9 @@ struct ServicesSettings {
 
   /// What the store reports as the player's purchases.
   std::vector<StorePurchase> purchases;
+  /// The first consume of each token is lost, as when the connection drops: the purchase
+  /// stays at the store and comes back in the next query.
+  bool failFirstConsume = false;
 
   bool rateAppAnswer = true;
   /// Mirrors a few of the stand-in's own log lines to the game as "OnLogReceived".

@@ -303,6 +303,27 @@ TEST_F(NativeServicesTest, PurchasesAreReportedUntilConsumedAndTokensNeverLogged
   EXPECT_EQ(log->Problems().size(), 1u) << "the unknown token is warned about";
 }
 
+// As when the connection drops during it: each token's first consume is lost, the next works.
+TEST_F(NativeServicesTest, TheFirstConsumeOfEachTokenCanBeSetToFail) {
+  Start(R"({"billing": {"failFirstConsume": true, "purchases": [
+      {"sku": "gems_100", "status": "purchased", "token": "tok-gems-0123456789"}]}})");
+  const Handle billing = Get("getBilling");
+  auto reported = [&] {
+    billing->Call("getPurchases", {});
+    Step();
+    return Json::parse(Answers("OnPurchasesResult").back())["result"].size();
+  };
+  billing->Call("consume", {"tok-gems-0123456789"});
+  EXPECT_EQ(reported(), 1u);
+  billing->Call("consume", {"tok-gems-0123456789"});
+  EXPECT_EQ(reported(), 0u);
+  const auto lines = log->Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("lost, as set") != l.npos; }),
+            1);
+  EXPECT_TRUE(log->Problems().empty()) << "a fault asked for is no error of the game";
+}
+
 TEST_F(NativeServicesTest, RatingAnswersAsSetAndSharingGoesToTheDesktopAndItsRecord) {
   Start(R"({"rateApp": {"answer": false}})");
   Get("getRateApp")->Call("show", {});
@@ -365,6 +386,7 @@ TEST_P(NativeServicesBadSettingsTest, OneErrorNamesTheFileAndTheDefaultsStand) {
   EXPECT_EQ(s.rewardedRewarded, defaults.rewardedRewarded);
   EXPECT_EQ(s.fetchSucceedsOnTry, defaults.fetchSucceedsOnTry);
   EXPECT_TRUE(s.purchases.empty());
+  EXPECT_EQ(s.failFirstConsume, defaults.failFirstConsume);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -376,9 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "WrongShapes",
                           R"({"online": "yes", "ads": {"seconds": -1, "rewarded": {"rewarded": 0}},
                             "remoteConfig": {"succeedOnTry": 0},
-                            "billing": {"purchases": [{"sku": "x"}]}, "colour": 1})",
+                            "billing": {"purchases": [{"sku": "x"}], "failFirstConsume": 1},
+                            "colour": 1})",
                           {"online", "ads.seconds", "ads.rewarded.rewarded",
-                           "remoteConfig.succeedOnTry", "billing.purchases[0]", "colour"}}),
+                           "remoteConfig.succeedOnTry", "billing.purchases[0]",
+                           "billing.failFirstConsume", "colour"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeServicesTest, AGoodFieldBesideABadOneIsKept) {

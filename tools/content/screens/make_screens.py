@@ -21,7 +21,7 @@ its animated object with the component it animates; a broken one stops the run.
 Run from the repository root: tools/content/screens/make_screens.py; it rewrites
 resources/States/{State_Main,State_Playing,Popup_Pause,Popup_Settings,State_Win,State_Lose,
 Popup_Reward,Popup_Challenge,Popup_Challenge_Prelose,Popup_Lucky_Spin,Popup_Internet,
-Popup_RateUs,Popup_CrossAds}.prefab and
+Popup_RateUs,Popup_CrossAds,Popup_Purchase}.prefab and
 resources/Anims/UI/Chest*.anim, Chest.controller, ChestItem*.anim, ChestItem.controller,
 GemReward.anim and DailyRewardWobble.anim.
 """
@@ -36,6 +36,7 @@ import crossads_popup
 import daily_reward
 import lucky_popup
 import prompt_popups
+import purchase_popup
 import reward_popup
 from blocks import (BLUE, BOTTOM, CENTRE, DARK, FADE, GREEN, INK, ORANGE, PANEL, PINK, POP,
                     PURPLE, RED, SHRINK, SLIDE_DOWN, SLIDE_UP, TITLE, TOP, TOP_LEFT, TOP_RIGHT,
@@ -74,6 +75,10 @@ def state_main():
             daily_reward.daily_reward("DailyReward", at(TOP_LEFT, (140, 140), (100, -270)),
                                       delay=0.12),
             gem_counter(),
+            # Right under the follow button, clear of the level's plate.
+            purchase_popup.pending_purchase_button("PendingPurchase",
+                                                   at(TOP_RIGHT, (140, 140), (-110, -370)),
+                                                   delay=0.12),
             node("Top", at(TOP, (760, 360), (0, -530)), [show_hide(SLIDE_DOWN, FADE, 0.05)], [
                 node("Plate", at(TOP, (620, 180), (0, -10)),
                      [image(DARK, 0.7, sprite=PANEL, sliced=True)]),
@@ -316,7 +321,7 @@ def state_lose():
 
 # Each screen: its name, its builder and the check of its own rules (or None).
 SCREENS = [
-    ("State_Main", state_main, None),
+    ("State_Main", state_main, purchase_popup.menu_rules),
     ("State_Playing", state_playing, None),
     ("Popup_Pause", popup_pause, None),
     ("Popup_Settings", popup_settings, None),
@@ -327,6 +332,7 @@ SCREENS = [
     ("Popup_Challenge_Prelose", challenge_popups.popup_challenge_prelose, None),
     ("Popup_Lucky_Spin", lucky_popup.popup_lucky_spin, lucky_popup.rules),
     ("Popup_CrossAds", crossads_popup.popup_crossads, crossads_popup.rules),
+    ("Popup_Purchase", purchase_popup.popup_purchase, None),
 ] + prompt_popups.SCREENS
 
 

@@ -86,6 +86,12 @@ PERSIAN = {
     # Promotions of other games
     "AD": "تبلیغ",
     "INSTALL": "نصب",
+    # Purchases left unfinished
+    "PURCHASE": "خرید",
+    "Pending Purchase": "خرید ناتمام",
+    "You may have a purchase that has not been completed yet. press countinue to check purchase "
+    "status.": "شاید خریدی داری که هنوز کامل نشده است. برای دیدن وضعیت خرید، ادامه را بزن.",
+    "CONTINUE": "ادامه",
     # Confirmations
     "OK": "باشه",
     "Cancel": "لغو",
