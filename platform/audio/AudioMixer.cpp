@@ -166,11 +166,15 @@ bool AudioMixer::transitioning() const {
 
 void AudioMixer::Apply(size_t group) {
   float decibels = groupVolumes_[group];
+  bool silent = decibels <= kSilentDecibels;
   for (const Parameter& p : parameters_) {
-    if (p.group == group)
+    if (p.group == group) {
       decibels += p.value;
+      // A level at silence silences, whatever another one adds.
+      silent = silent || p.value <= kSilentDecibels;
+    }
   }
-  mixer_.SetGroupDecibels(groups_[group].id, decibels);
+  mixer_.SetGroupDecibels(groups_[group].id, silent ? kSilentDecibels : decibels);
 }
 
 }  // namespace Platform

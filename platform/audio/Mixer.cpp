@@ -169,7 +169,9 @@ GroupId Mixer::AddGroup(GroupId parent, float decibels) {
     g = Group{nextGroupId_++, parent, CleanDecibels(decibels)};
     return g.id;
   }
-  Log::Warning("[Audio] all " + std::to_string(kMaxGroups) + " mixer groups in use");
+  std::string message = "[Audio] all ";
+  message += std::to_string(kMaxGroups) + " mixer groups in use";
+  Log::Warning(message);
   return 0;
 }
 

@@ -100,6 +100,10 @@ TEST(AudioMixerTest, VolumesInDecibelsMultiplyDownTheTree) {
   EXPECT_LT(paused, 0.0f);
   EXPECT_EQ(m.GetFloat("MusicVolume"), -6.0206f);
   EXPECT_NEAR(Level(mixer, music), 0.25f * Platform::DecibelsToGain(paused), 1e-5f);
+  // A volume at silence stays silent under a snapshot that lifts its group.
+  m.SetFloat("MusicVolume", -80.0f);
+  m.SetFloat("MusicSnapshot", 12.0f);
+  EXPECT_EQ(Level(mixer, music), 0.0f);
 }
 
 TEST(AudioMixerTest, ASnapshotIsReachedLinearlyInDecibelsAndExactlyOnTime) {
