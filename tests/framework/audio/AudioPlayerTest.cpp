@@ -146,7 +146,9 @@ TEST_F(AudioPlayerTest, VolumesAreKeptFromZeroToOneAndSetInDecibels) {
   // Heard: a half-way UI slider halves the amplitude, and the next run starts with it.
   AudioPlayer::SetVolume(AudioChannel::UI, 0.5f);
   Restart(DefaultOptions());
+  EXPECT_EQ(Audio::mixer().groupCount(), 0) << "the last run's groups went with its player";
   Start();
+  EXPECT_EQ(Audio::mixer().groupCount(), 6);
   EXPECT_NEAR(Decibels("UIVolume"), -6.0206f, 1e-3f);
   AudioPlayerProfile click = Profile(AudioChannel::UI);
   AudioPlayer::PlaySound(&click, 1.0f, 1.0f);
