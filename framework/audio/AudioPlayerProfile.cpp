@@ -1,6 +1,7 @@
 #include "framework/audio/AudioPlayerProfile.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -15,7 +16,9 @@ std::string_view ChannelName(AudioChannel channel) {
 }
 
 float Draw(const Platform::MinMaxCurve& value) {
-  if (value.mode != Platform::MinMaxCurveMode::TwoConstants)
+  // A bound that is no number gives no range to draw from.
+  if (value.mode != Platform::MinMaxCurveMode::TwoConstants || !std::isfinite(value.constantMin) ||
+      !std::isfinite(value.constantMax))
     return value.constantMax;
   return Platform::Random::Range(std::min(value.constantMin, value.constantMax),
                                  std::max(value.constantMin, value.constantMax));
