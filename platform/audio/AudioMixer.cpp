@@ -6,6 +6,14 @@
 #include "platform/log/Log.h"
 
 namespace Platform {
+namespace {
+
+// A stored level outside what the mixer can play is held at its ends.
+float Level(float decibels) {
+  return std::clamp(decibels, kSilentDecibels, kMaxDecibels);
+}
+
+}  // namespace
 
 std::shared_ptr<AudioMixerAsset> AudioMixerAsset::LoadFile(const std::filesystem::path& file,
                                                            const std::string& resourcePath) {
@@ -58,7 +66,7 @@ AudioMixer::AudioMixer(const AudioMixerAsset& layout, Mixer& mixer)
     Parameter p;
     p.name = def.name;
     p.group = static_cast<size_t>(group - groups_.begin());
-    p.value = std::isfinite(def.value) ? def.value : 0.0f;
+    p.value = std::isfinite(def.value) ? Level(def.value) : 0.0f;
     parameters_.push_back(std::move(p));
   }
   for (const auto& def : layout.snapshots) {
@@ -69,7 +77,7 @@ AudioMixer::AudioMixer(const AudioMixerAsset& layout, Mixer& mixer)
         Log::Warning(where + "snapshot \"" + def.name + "\": \"" + parameter + "\" left out");
         continue;
       }
-      snapshot.values.emplace_back(static_cast<size_t>(index), value);
+      snapshot.values.emplace_back(static_cast<size_t>(index), Level(value));
     }
     snapshots_.push_back(std::move(snapshot));
   }
@@ -109,7 +117,7 @@ bool AudioMixer::SetFloat(std::string_view parameter, float decibels) {
   if (index < 0 || std::isnan(decibels))
     return false;
   Parameter& p = parameters_[static_cast<size_t>(index)];
-  p.value = std::clamp(decibels, kSilentDecibels, kMaxDecibels);
+  p.value = Level(decibels);
   p.moving = false;
   Apply(p.group);
   return true;

@@ -160,9 +160,10 @@ TEST(AudioMixerTest, DamagedLayoutsLoseOnlyTheirBadEntries) {
                {"name": "Music", "parent": "Master"}, {"name": "Voice", "parent": "Choir"},
                {"name": "", "parent": "Master"}],
     "parameters": [{"name": "MusicVolume", "group": "Music", "value": -6},
+                   {"name": "MusicBoost", "group": "Music", "value": 300},
                    {"name": "VoiceVolume", "group": "Voice"},
                    {"name": "MusicVolume", "group": "Master"}],
-    "snapshots": [{"name": "Quiet", "values": {"MusicVolume": -20, "Nothing": 3}}]}})");
+    "snapshots": [{"name": "Quiet", "values": {"MusicVolume": -98, "Nothing": 3}}]}})");
   ASSERT_TRUE(layout);
   Mixer mixer(kRate);
   KelTest::LogCapture log;
@@ -177,7 +178,12 @@ TEST(AudioMixerTest, DamagedLayoutsLoseOnlyTheirBadEntries) {
   EXPECT_EQ(m.FindSnapshot("Quiet")->values.size(), 1u);
   EXPECT_EQ(log.Problems().size(), 6u) << "repeated, orphaned and unnamed groups, two "
                                           "parameters and one snapshot value";
+  // Levels beyond the mixer's ends are held there, stored or reached by a snapshot.
+  EXPECT_EQ(m.GetFloat("MusicBoost"), Platform::kMaxDecibels);
+  m.SetFloat("MusicBoost", 0.0f);
   EXPECT_NEAR(Level(mixer, Group(m, "Music")), 0.5f * Platform::DecibelsToGain(-6.0f), 1e-5f);
+  m.TransitionTo(*m.FindSnapshot("Quiet"), 0.0f, 0.0);
+  EXPECT_EQ(m.GetFloat("MusicVolume"), Platform::kSilentDecibels);
 }
 
 }  // namespace
