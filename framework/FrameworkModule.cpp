@@ -1,6 +1,8 @@
 #include "framework/FrameworkModule.h"
 
+#include "framework/audio/AudioComponents.h"
 #include "framework/audio/AudioManager.h"
+#include "framework/audio/AudioPlayer.h"
 #include "framework/console/Console.h"
 #include "framework/core/Components.h"
 #include "framework/effects/UiParticle.h"
@@ -61,6 +63,11 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<BadWordsFinder>("Corvix.BadWordsFinder");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
+  Platform::ComponentRegistry::Register<Audio::PlaySound>("Corvix.Audio.PlaySound");
+  Platform::ComponentRegistry::Register<Audio::PlayMusic>("Corvix.Audio.PlayMusic");
+  Platform::ComponentRegistry::Register<Audio::AudioTransition>("Corvix.Audio.AudioTransition");
+  Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioPlayer.OnInitialize",
+                              [] { Audio::AudioPlayer::OnInitialize(); });
   Platform::ComponentRegistry::Register<Timer>("Corvix.Timer");
   Platform::ComponentRegistry::Register<MobileNotification>("Corvix.MobileNotification");
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad,

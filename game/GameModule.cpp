@@ -26,6 +26,7 @@
 #include "game/screens/Popup_Settings.h"
 #include "game/screens/State_Main.h"
 #include "game/ui/ResourcePresenters.h"
+#include "game/ui/UiButtonSound.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/startup/Startup.h"
 #include "services/loader/Loader.h"
@@ -55,6 +56,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<GemIndicator>("GemIndicator");
   Platform::ComponentRegistry::Register<AdButton>("AdButton");
   Platform::ComponentRegistry::Register<UiGemsPresenter>("UiGemsPresenter");
+  Platform::ComponentRegistry::Register<UiButtonSound>("UiButtonSound");
   Platform::ComponentRegistry::Register<UiCoinsPresenter>("UiCoinsPresenter");
   Platform::ComponentRegistry::Register<UiKeysPresenter>("UiKeysPresenter");
   Platform::ComponentRegistry::Register<UiScoresPresenter>("UiScoresPresenter");

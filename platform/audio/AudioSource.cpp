@@ -1,9 +1,14 @@
 #include "platform/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include "platform/audio/Audio.h"
 #include "platform/prefab/ComponentRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Transform.h"
 
 namespace Platform {
 
@@ -11,9 +16,31 @@ void RegisterAudioComponents() {
   ComponentRegistry::Register<AudioSource>("AudioSource");
 }
 
+std::pair<float, float> AudioSource::Placement() const {
+  const float blend = std::isfinite(spatialBlend) ? std::clamp(spatialBlend, 0.0f, 1.0f) : 0.0f;
+  const Camera* listener = blend > 0.0f ? Camera::main() : nullptr;
+  if (listener == nullptr)
+    return {1.0f, 0.0f};
+  const glm::vec3 offset = transform().position() - listener->transform().position();
+  const float distance = glm::length(offset);
+  const float near = std::max(0.0f, minDistance);
+  const float far = std::max(near, maxDistance);
+  float rolloff = 1.0f;
+  if (distance >= far)
+    rolloff = 0.0f;
+  else if (distance > near)
+    rolloff = (far - distance) / (far - near);
+  const float side =
+      distance > 1e-6f ? glm::dot(offset / distance, listener->transform().right()) : 0.0f;
+  return {1.0f + (rolloff - 1.0f) * blend, std::clamp(side, -1.0f, 1.0f) * blend};
+}
+
 VoiceParams AudioSource::Params(float scale) const {
   VoiceParams p;
-  p.volume = std::clamp(volume, 0.0f, 1.0f) * scale;
+  const auto [rolloff, pan] = Placement();
+  p.volume = std::clamp(volume, 0.0f, 1.0f) * scale * rolloff;
+  p.pan = pan;
+  p.group = outputAudioMixerGroup;
   p.pitch = pitch;
   p.mute = mute;
   p.ignoreListenerVolume = ignoreListenerVolume;

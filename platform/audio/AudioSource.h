@@ -1,10 +1,14 @@
 // Plays clips on its object: one main clip (Play, Pause, Stop, time) and any number of
-// fire-and-forget one-shots. Volume, pitch, mute and the listener flag apply live, to sounds
-// already playing too. Plays on enable when `playOnAwake`; stops when disabled or destroyed.
+// fire-and-forget one-shots. Volume, pitch, mute, the listener flag, the output group and the
+// spatial settings apply live, to sounds already playing too. Plays on enable when
+// `playOnAwake`; stops when disabled or destroyed. A 3D sound (spatial blend 1) fades linearly
+// from full at `minDistance` to silence at `maxDistance` from the main camera, which is the
+// listener, and pans towards the camera's side it is on.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -24,7 +28,14 @@ class AudioSource : public Component {
   bool playOnAwake = true;
   bool mute = false;
   bool ignoreListenerVolume = false;
-  KEL_FIELDS(clip, volume, pitch, loop, playOnAwake, mute, ignoreListenerVolume)
+  /// 0: heard the same everywhere (2D); 1: fully placed in the world (3D); between, a blend.
+  float spatialBlend = 0.0f;
+  float minDistance = 1.0f;
+  float maxDistance = 500.0f;
+  KEL_FIELDS(clip, volume, pitch, loop, playOnAwake, mute, ignoreListenerVolume, spatialBlend,
+             minDistance, maxDistance)
+  /// The mixer group the sounds go through (set by code; 0: none).
+  GroupId outputAudioMixerGroup = 0;
 
   std::string TypeName() const override { return "AudioSource"; }
 
@@ -52,6 +63,8 @@ class AudioSource : public Component {
 
  private:
   VoiceParams Params(float scale = 1.0f) const;
+  /// The distance gain and the pan from where the listener is; {1, 0} for a 2D sound.
+  std::pair<float, float> Placement() const;
   /// Pushes the public fields to the voices and forgets the ones that ended.
   void Sync();
 

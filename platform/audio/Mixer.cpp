@@ -21,10 +21,28 @@ float CleanPitch(float pitch) {
 VoiceParams Clean(VoiceParams p) {
   p.volume = Clamp01(p.volume);
   p.pitch = CleanPitch(p.pitch);
+  p.pan = std::isfinite(p.pan) ? std::clamp(p.pan, -1.0f, 1.0f) : 0.0f;
   return p;
 }
 
+float CleanDecibels(float decibels) {
+  if (std::isnan(decibels))
+    return kSilentDecibels;
+  return std::clamp(decibels, kSilentDecibels, kMaxDecibels);
+}
+
 }  // namespace
+
+float DecibelsToGain(float decibels) {
+  const float db = CleanDecibels(decibels);
+  return db <= kSilentDecibels ? 0.0f : std::pow(10.0f, db / 20.0f);
+}
+
+float GainToDecibels(float gain) {
+  if (!(gain > 0.0f))
+    return kSilentDecibels;
+  return std::max(kSilentDecibels, 20.0f * std::log10(std::min(gain, 1e4f)));
+}
 
 Mixer::Mixer(int frequency) : frequency_(frequency > 0 ? frequency : 48000) {}
 
@@ -139,6 +157,80 @@ void Mixer::setListenerVolume(float volume) {
   listenerVolume_ = Clamp01(volume);
 }
 
+GroupId Mixer::AddGroup(GroupId parent, float decibels) {
+  std::lock_guard lock(mutex_);
+  if (parent != 0 && GroupSlot(parent) < 0) {
+    Log::Warning("[Audio] a mixer group's parent is gone; group not added");
+    return 0;
+  }
+  for (Group& g : groups_) {
+    if (g.id != 0)
+      continue;
+    g = Group{nextGroupId_++, parent, CleanDecibels(decibels)};
+    return g.id;
+  }
+  std::string message = "[Audio] all ";
+  message += std::to_string(kMaxGroups) + " mixer groups in use";
+  Log::Warning(message);
+  return 0;
+}
+
+void Mixer::RemoveGroup(GroupId id) {
+  std::lock_guard lock(mutex_);
+  if (const int slot = GroupSlot(id); slot >= 0)
+    groups_[static_cast<size_t>(slot)] = Group{};
+}
+
+bool Mixer::SetGroupDecibels(GroupId id, float decibels) {
+  std::lock_guard lock(mutex_);
+  const int slot = GroupSlot(id);
+  if (slot < 0)
+    return false;
+  groups_[static_cast<size_t>(slot)].decibels = CleanDecibels(decibels);
+  return true;
+}
+
+float Mixer::GroupDecibels(GroupId id) const {
+  std::lock_guard lock(mutex_);
+  const int slot = GroupSlot(id);
+  return slot < 0 ? kSilentDecibels : groups_[static_cast<size_t>(slot)].decibels;
+}
+
+float Mixer::GroupGain(GroupId id) const {
+  std::lock_guard lock(mutex_);
+  return ChainGain(id);
+}
+
+int Mixer::groupCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(
+      std::count_if(groups_.begin(), groups_.end(), [](const Group& g) { return g.id != 0; }));
+}
+
+int Mixer::GroupSlot(GroupId id) const {
+  if (id == 0)
+    return -1;
+  for (size_t k = 0; k < groups_.size(); ++k) {
+    if (groups_[k].id == id)
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
+float Mixer::ChainGain(GroupId id) const {
+  float gain = 1.0f;
+  // A parent is always older than its child, so the walk ends; the bound is a second guard.
+  for (int depth = 0; depth < kMaxGroups; ++depth) {
+    const int slot = GroupSlot(id);
+    if (slot < 0)
+      break;
+    const Group& g = groups_[static_cast<size_t>(slot)];
+    gain *= DecibelsToGain(g.decibels);
+    id = g.parent;
+  }
+  return gain;
+}
+
 double Mixer::Step(const Voice& v) const {
   return static_cast<double>(v.params.pitch) * v.rate / frequency_;
 }
@@ -152,9 +244,12 @@ void Mixer::Mix(float* out, int frames) {
     if (v.id == 0 || v.ended || v.params.paused)
       continue;
     const double step = Step(v);
-    const float gain =
-        v.params.mute ? 0.0f
-                      : v.params.volume * (v.params.ignoreListenerVolume ? 1.0f : listenerVolume_);
+    const float gain = v.params.mute ? 0.0f
+                                     : v.params.volume * ChainGain(v.params.group) *
+                                           (v.params.ignoreListenerVolume ? 1.0f : listenerVolume_);
+    const float pan = v.params.pan;
+    const float sideGain[kChannels] = {gain * (pan > 0.0f ? 1.0f - pan : 1.0f),
+                                       gain * (pan < 0.0f ? 1.0f + pan : 1.0f)};
     const double end = static_cast<double>(v.frames);
     for (int f = 0; f < frames && !v.ended; ++f) {
       const auto i = static_cast<int64_t>(v.position);
@@ -165,7 +260,7 @@ void Mixer::Mix(float* out, int frames) {
         const int src = v.channels == 1 ? 0 : c;
         const float a = v.data[i * v.channels + src];
         const float b = next >= 0 ? v.data[next * v.channels + src] : a;
-        out[static_cast<size_t>(f) * kChannels + c] += (a + (b - a) * t) * gain;
+        out[static_cast<size_t>(f) * kChannels + c] += (a + (b - a) * t) * sideGain[c];
       }
       v.position += step;
       if (v.position >= end) {

@@ -1,6 +1,8 @@
-// The project's software mixer: a fixed set of voices, each a clip played at a volume and a
-// pitch (resampled by linear interpolation), mixed into interleaved float stereo. The audio
-// thread calls Mix; the game thread starts and changes voices. One lock guards the voice list
+// The project's software mixer: a fixed set of voices, each a clip played at a volume, a pitch
+// (resampled by linear interpolation) and a stereo pan, mixed into interleaved float stereo.
+// Voices may be routed to a group; groups form a tree, each with a gain in decibels, and a
+// voice hears the product of the gains from its group up to the root. The audio thread calls
+// Mix; the game thread starts and changes voices and groups. One lock guards voices and groups
 // and Mix neither allocates nor frees, so a finished voice keeps its clip until the game thread
 // reaps it.
 #pragma once
@@ -16,6 +18,18 @@ namespace Platform {
 
 /// A voice's id; 0 is none. Ids are never reused, so a stale one finds nothing.
 using VoiceId = uint64_t;
+/// A mixer group's id; 0 is none (the voice hears only its own volume). Never reused either.
+using GroupId = uint64_t;
+
+/// The level below which a gain counts as silence, and the one silence is reported as.
+inline constexpr float kSilentDecibels = -80.0f;
+/// The loudest a group may be set to.
+inline constexpr float kMaxDecibels = 20.0f;
+
+/// 10^(dB/20); 0 at or below kSilentDecibels (and for NaN), held at kMaxDecibels above.
+float DecibelsToGain(float decibels);
+/// 20·log10(gain), floored at kSilentDecibels.
+float GainToDecibels(float gain);
 
 struct VoiceParams {
   float volume = 1.0f;
@@ -24,12 +38,16 @@ struct VoiceParams {
   bool mute = false;
   bool ignoreListenerVolume = false;
   bool paused = false;
+  /// -1 is only the left side, 1 only the right; the far side keeps its full level.
+  float pan = 0.0f;
+  GroupId group = 0;
 };
 
 class Mixer {
  public:
   static constexpr int kChannels = 2;
   static constexpr int kMaxVoices = 64;
+  static constexpr int kMaxGroups = 32;
 
   explicit Mixer(int frequency = 48000);
 
@@ -57,6 +75,20 @@ class Mixer {
   float listenerVolume() const;
   void setListenerVolume(float volume);
 
+  /// Adds a group under `parent` (0: a root) at `decibels`; 0 (logged) when the table is full or
+  /// the parent is gone.
+  GroupId AddGroup(GroupId parent, float decibels = 0.0f);
+  /// Voices routed to a removed group, and its children, go on as if it were not there.
+  void RemoveGroup(GroupId id);
+  /// False when the group is gone.
+  bool SetGroupDecibels(GroupId id, float decibels);
+  /// The group's own gain; kSilentDecibels for a group that is gone.
+  float GroupDecibels(GroupId id) const;
+  /// The linear gain a voice routed to `id` gets: the product down the chain to the root; 1 for
+  /// no group.
+  float GroupGain(GroupId id) const;
+  int groupCount() const;
+
   /// Renders `frames` frames of interleaved stereo into `out` (overwritten), clamped to [-1, 1].
   /// The audio callback's body; safe to call from any thread.
   void Mix(float* out, int frames);
@@ -78,13 +110,23 @@ class Mixer {
     bool ended = false;
   };
 
+  struct Group {
+    GroupId id = 0;  // 0: free slot
+    GroupId parent = 0;
+    float decibels = 0.0f;
+  };
+
   const Voice* Find(VoiceId id) const;
+  int GroupSlot(GroupId id) const;
+  float ChainGain(GroupId id) const;
   Voice* Find(VoiceId id);
   double Step(const Voice& v) const;
 
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
+  std::array<Group, kMaxGroups> groups_;
   VoiceId nextId_ = 1;
+  GroupId nextGroupId_ = 1;
   int frequency_;
   float listenerVolume_ = 1.0f;
 };

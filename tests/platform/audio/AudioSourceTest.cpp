@@ -11,6 +11,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/prefab/ComponentRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 
@@ -176,6 +177,63 @@ TEST_F(AudioSourceTest, DisablingOrDestroyingTheObjectStopsItsSounds) {
   Platform::Destroy(&b.gameObject());
   Step();
   EXPECT_EQ(Audio::mixer().activeVoices(), 1);
+}
+
+TEST_F(AudioSourceTest, ThreeDSoundsFadeWithDistanceAndPanToTheirSide) {
+  GameObject& eye = GameObject::Create("Eye");
+  eye.setTag("MainCamera");
+  eye.AddComponent<Platform::Camera>();
+  eye.transform().setPosition({0.0f, 0.0f, 0.0f});
+  const glm::vec3 right = eye.transform().right();
+  struct Case {
+    float blend;
+    glm::vec3 at;  // in units of the camera's right vector and a depth
+    float left, right;
+  } cases[] = {
+      {0.0f, {30.0f, 0.0f, 0.0f}, 0.8f, 0.8f},  // 2D: the same everywhere
+      {1.0f, {0.5f, 0.0f, 0.0f}, 0.0f, 0.8f},   // within the near distance, fully right
+      {1.0f, {6.0f, 0.0f, 0.0f}, 0.0f, 0.4f},   // half way: half the level
+      {1.0f, {-6.0f, 0.0f, 0.0f}, 0.4f, 0.0f},
+      {1.0f, {0.0f, 0.0f, 6.0f}, 0.4f, 0.4f},   // straight ahead: both sides
+      {1.0f, {20.0f, 0.0f, 0.0f}, 0.0f, 0.0f},  // beyond the far distance
+      {0.5f, {6.0f, 0.0f, 0.0f}, 0.3f, 0.6f},   // a blend of both
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blend " << c.blend << " at " << c.at.x << ", " << c.at.z);
+    AudioSource& source = Source(Level(0.8f));
+    source.spatialBlend = c.blend;
+    source.minDistance = 1.0f;
+    source.maxDistance = 11.0f;
+    source.transform().setPosition(right * c.at.x + eye.transform().forward() * c.at.z);
+    source.Play();
+    std::vector<float> out(2 * 4);
+    Audio::mixer().Mix(out.data(), 4);
+    EXPECT_NEAR(out[0], c.left, 1e-4f);
+    EXPECT_NEAR(out[1], c.right, 1e-4f);
+    Platform::DestroyImmediate(&source.gameObject());
+  }
+  // No listener: a 3D sound is heard as 2D.
+  Platform::DestroyImmediate(&eye);
+  AudioSource& alone = Source(Level(0.8f));
+  alone.spatialBlend = 1.0f;
+  alone.transform().setPosition({100.0f, 0.0f, 0.0f});
+  alone.Play();
+  EXPECT_NEAR(RenderedLevel(), 0.8f, 1e-4f);
+}
+
+TEST_F(AudioSourceTest, ASourceSoundsThroughItsOutputGroup) {
+  const Platform::GroupId master = Audio::mixer().AddGroup(0, -6.0206f);
+  const Platform::GroupId music = Audio::mixer().AddGroup(master, -6.0206f);
+  AudioSource& source = Source(Level(0.8f));
+  source.outputAudioMixerGroup = music;
+  source.Play();
+  source.PlayOneShot(Level(0.4f, 0.5f));
+  EXPECT_NEAR(RenderedLevel(), (0.8f + 0.4f) / 4.0f, 1e-4f);
+  source.outputAudioMixerGroup = master;
+  Step();
+  EXPECT_NEAR(RenderedLevel(), (0.8f + 0.4f) / 2.0f, 1e-4f) << "a new group applies live";
+  Audio::mixer().RemoveGroup(music);
+  Audio::mixer().RemoveGroup(master);
 }
 
 TEST_F(AudioSourceTest, OpeningADeviceNeverFails) {

@@ -1,5 +1,5 @@
-// The software mixer rendered into buffers, no device: gain, resampling, looping, stopping,
-// summing and clamping, and the null device's time-only stepping.
+// The software mixer rendered into buffers, no device: gain, groups, pan, resampling, looping,
+// stopping, summing and clamping, and the null device's time-only stepping.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,6 +11,7 @@
 namespace {
 
 using Platform::AudioClip;
+using Platform::GroupId;
 using Platform::Mixer;
 using Platform::VoiceId;
 using Platform::VoiceParams;
@@ -215,6 +216,91 @@ TEST(MixerTest, EndedVoicesFreeTheirSlotsAndOldIdsFindNothing) {
   mixer.Stop(ids.front());  // a stale id must not stop the new voice
   EXPECT_TRUE(mixer.IsActive(fresh));
   EXPECT_EQ(clip.use_count(), 2);  // the fresh voice and ours; ended voices let go
+}
+
+TEST(MixerTest, DecibelsAndGainsConvertBothWays) {
+  struct Case {
+    float decibels, gain;
+  } cases[] = {{0.0f, 1.0f}, {-6.0206f, 0.5f}, {-20.0f, 0.1f}, {-40.0f, 0.01f}, {6.0206f, 2.0f}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(Platform::DecibelsToGain(c.decibels), c.gain, 1e-4f) << c.decibels;
+    EXPECT_NEAR(Platform::GainToDecibels(c.gain), c.decibels, 1e-3f) << c.gain;
+  }
+  // Silence both ways, and nothing beyond the ends.
+  EXPECT_EQ(Platform::DecibelsToGain(-80.0f), 0.0f);
+  EXPECT_EQ(Platform::DecibelsToGain(-300.0f), 0.0f);
+  EXPECT_EQ(Platform::DecibelsToGain(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+  EXPECT_NEAR(Platform::DecibelsToGain(1000.0f), 10.0f, 1e-4f);
+  EXPECT_EQ(Platform::GainToDecibels(0.0f), -80.0f);
+  EXPECT_EQ(Platform::GainToDecibels(1e-9f), -80.0f);
+  EXPECT_EQ(Platform::GainToDecibels(-1.0f), -80.0f);
+}
+
+TEST(MixerTest, AVoiceHearsEveryGroupGainUpItsChain) {
+  // Master > Music > Stems: a voice in Stems is scaled by all three.
+  struct Case {
+    float master, music, stems;
+    float expected;  // of a 0.5 level
+  } cases[] = {{0.0f, 0.0f, 0.0f, 0.5f},       {-6.0206f, 0.0f, 0.0f, 0.25f},
+               {0.0f, -6.0206f, 0.0f, 0.25f},  {-6.0206f, -6.0206f, -6.0206f, 0.0625f},
+               {-80.0f, 0.0f, 0.0f, 0.0f},     {0.0f, 0.0f, -80.0f, 0.0f},
+               {6.0206f, -6.0206f, 0.0f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.master << " / " << c.music << " / " << c.stems);
+    Mixer mixer(kRate);
+    const GroupId master = mixer.AddGroup(0, c.master);
+    const GroupId music = mixer.AddGroup(master, c.music);
+    const GroupId stems = mixer.AddGroup(music, c.stems);
+    VoiceParams p = With(1.0f);
+    p.group = stems;
+    mixer.Play(Constant(0.5f, 1000), p);
+    const auto out = Render(mixer, 10);
+    EXPECT_NEAR(out[4], c.expected, 1e-5f);
+    EXPECT_NEAR(out[5], c.expected, 1e-5f);
+    EXPECT_NEAR(mixer.GroupGain(stems) * 0.5f, c.expected, 1e-5f);
+  }
+}
+
+TEST(MixerTest, GroupsChangeLiveAndAGoneGroupStopsCounting) {
+  Mixer mixer(kRate);
+  const GroupId master = mixer.AddGroup(0);
+  const GroupId music = mixer.AddGroup(master, -6.0206f);
+  VoiceParams p = With(1.0f);
+  p.group = music;
+  mixer.Play(Constant(0.8f, 48000), p);
+  EXPECT_NEAR(Render(mixer, 4)[0], 0.4f, 1e-5f);
+  ASSERT_TRUE(mixer.SetGroupDecibels(master, -6.0206f));
+  EXPECT_NEAR(Render(mixer, 4)[0], 0.2f, 1e-5f);
+  EXPECT_NEAR(mixer.GroupDecibels(master), -6.0206f, 1e-4f);
+  mixer.RemoveGroup(master);
+  EXPECT_NEAR(Render(mixer, 4)[0], 0.4f, 1e-5f) << "the child is a root now";
+  EXPECT_FALSE(mixer.SetGroupDecibels(master, 0.0f));
+  EXPECT_EQ(mixer.AddGroup(master), 0u) << "a gone parent";
+  mixer.RemoveGroup(music);
+  EXPECT_NEAR(Render(mixer, 4)[0], 0.8f, 1e-5f);
+  EXPECT_EQ(mixer.groupCount(), 0);
+
+  KelTest::LogCapture log;
+  for (int i = 0; i < Mixer::kMaxGroups; ++i)
+    ASSERT_NE(mixer.AddGroup(0), 0u);
+  EXPECT_EQ(mixer.AddGroup(0), 0u);
+  EXPECT_EQ(log.Problems().size(), 1u);
+}
+
+TEST(MixerTest, PanLowersTheFarSideOnly) {
+  struct Case {
+    float pan, left, right;
+  } cases[] = {{0.0f, 0.5f, 0.5f},  {1.0f, 0.0f, 0.5f},     {-1.0f, 0.5f, 0.0f},
+               {0.5f, 0.25f, 0.5f}, {-0.25f, 0.5f, 0.375f}, {7.0f, 0.0f, 0.5f}};
+  for (const Case& c : cases) {
+    Mixer mixer(kRate);
+    VoiceParams p = With(1.0f);
+    p.pan = c.pan;
+    mixer.Play(Constant(0.5f, 100), p);
+    const auto out = Render(mixer, 4);
+    EXPECT_FLOAT_EQ(out[2], c.left) << "pan " << c.pan;
+    EXPECT_FLOAT_EQ(out[3], c.right) << "pan " << c.pan;
+  }
 }
 
 TEST(MixerTest, BadValuesAreHeldInRange) {

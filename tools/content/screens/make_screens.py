@@ -12,7 +12,8 @@ popups, on the same white rounded panels and bright rounded buttons. The buildin
 blocks.py, the reward popup in reward_popup.py (its animations in chest_anims.py), the
 challenge popups in challenge_popups.py, the lucky spin in lucky_popup.py, the promotion popup in
 crossads_popup.py, the menu's daily reward button in daily_reward.py and the menu's own prompts in
-prompt_popups.py.
+prompt_popups.py; button_sounds.py gives
+every button its click.
 
 Before writing, every {"ref": ...} is checked to name a node under its template's root (and, where
 the field says, a node carrying the right component), a template's own rules (the nodes its code
@@ -29,6 +30,7 @@ import json
 import os
 import sys
 
+import button_sounds
 import challenge_popups
 import chest_anims
 import coin_path
@@ -440,7 +442,8 @@ def write_json(path, value):
 
 def main():
     anims = dict(chest_anims.files(), **daily_reward.files())
-    screens = [(name, make(), rules) for name, make, rules in SCREENS]
+    screens = [(name, button_sounds.with_click_sounds(make()), rules)
+               for name, make, rules in SCREENS]
     errors = [e for name, root, rules in screens for e in check(name, root, rules, anims)]
     if errors:
         for e in errors:
