@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/random/Random.h"
+#include "framework/motion/CosmeticRandom.h"
 #include "platform/scene/GameObject.h"
 
 namespace Corvix {
@@ -46,7 +46,7 @@ void AdvanceColorTime(float& time, float& direction, float step, ColorAnimationM
 
 void OldUIColorAnimation::Start() {
   if (randomTime)
-    time_ = Platform::Random::Range(0.0f, std::max(length, 0.0f));
+    time_ = CosmeticRandom(InstanceId(), std::max(length, 0.0f));
   Apply();
 }
 

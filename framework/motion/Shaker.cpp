@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/motion/CosmeticRandom.h"
 #include "framework/motion/Pose.h"
 #include "platform/engine/Engine.h"
 #include "platform/random/Perlin.h"
-#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/RectTransform.h"
 #include "platform/time/Time.h"
@@ -59,8 +59,7 @@ void ShakerBase::Start() {
   // A shake asked for before the first frame keeps running.
   if (shakeTime < std::numeric_limits<float>::min())
     setEnabled(false);
-  // [0, 100): the engine's float range includes its top.
-  timeOffset = std::fmod(Platform::Random::Range(0.0f, 100.0f), 100.0f);
+  timeOffset = CosmeticRandom(InstanceId(), 100.0f);
 }
 
 void ShakerBase::OnDestroy() {
@@ -97,6 +96,10 @@ bool ShakerBase::OnSceneCall(const std::string& call, float argument) {
     return false;
   Shake(argument);
   return true;
+}
+
+void ShakerBase::OnAnimationEvent(const Platform::AnimationEvent& event) {
+  OnSceneCall(event.function, event.floatParameter);
 }
 
 glm::vec3 ShakerBase::RandomBySinus(float t, const glm::vec3& r) {

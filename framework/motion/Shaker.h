@@ -12,6 +12,7 @@
 
 #include "framework/motion/Broadcastable.h"
 #include "framework/motion/SceneEvent.h"
+#include "platform/animation/AnimationClip.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
 #include "platform/serialize/Fields.h"
@@ -26,7 +27,9 @@ struct ShakerRegistry {
   std::vector<Platform::Ref<class ShakerBase>> all;
 };
 
-class ShakerBase : public Platform::Component, public ISceneCallable {
+class ShakerBase : public Platform::Component,
+                   public ISceneCallable,
+                   public Platform::IAnimationEventReceiver {
  public:
   /// Its own transform when none is set.
   Platform::Ref<Platform::Transform> target;
@@ -50,6 +53,8 @@ class ShakerBase : public Platform::Component, public ISceneCallable {
   /// (game time + timeOffset) × speed: where the waves are.
   float Timer() const;
   bool OnSceneCall(const std::string& call, float argument) override;
+  /// A clip of its object's animator shakes it with the event "Shake" (seconds as its float).
+  void OnAnimationEvent(const Platform::AnimationEvent& event) override;
 
   /// The sine and noise offsets of a time, for each axis of `range`.
   static glm::vec3 RandomBySinus(float t, const glm::vec3& range);
