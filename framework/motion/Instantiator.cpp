@@ -1,6 +1,7 @@
 #include "framework/motion/Instantiator.h"
 
 #include "framework/core/SceneObjectEx.h"
+#include "framework/motion/Pose.h"
 #include "platform/scene/GameObject.h"
 
 namespace Corvix {
@@ -18,7 +19,8 @@ Platform::GameObject* Instantiator::InstantiateObject() {
     copy = &SceneObjectEx::Clone(*original, parent.get(), false);
   if (copy == nullptr)
     return nullptr;
-  copy->transform().setPosition(transform().position());
+  // A UI copy is placed through its anchored position, which the canvas lays out from.
+  Pose::SetWorldPosition(copy->transform(), transform().position());
   copy->transform().setRotation(transform().rotation());
   return copy;
 }

@@ -54,6 +54,7 @@ void RegisterMotionComponents() {
 
   ComponentRegistry::Register<UiJuicyButton>("Corvix.UiJuicyButton");
   ComponentRegistry::Register<UIDragable>("Corvix.UIDragable");
+  ComponentRegistry::Register<UIDragableMover>("Corvix.UIDragableMover");
   ComponentRegistry::Register<UIScrollOptimizer>("Corvix.UIScrollOptimizer");
 }
 

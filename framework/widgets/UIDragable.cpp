@@ -98,4 +98,21 @@ void UIDragable::OnEndDrag(Platform::PointerEventData&) {
   OnStateChanged(State::EndDrag);
 }
 
+void UIDragableMover::Awake() {
+  if (dragable == nullptr)
+    dragable = gameObject().GetComponent<UIDragable>();
+  if (dragable == nullptr)
+    return;
+  // Keeps whatever listener the element had.
+  dragable->OnStateChanged = [self = Platform::Ref<UIDragableMover>(this),
+                              before = std::move(dragable->OnStateChanged)](UIDragable::State s) {
+    if (before)
+      before(s);
+    if (s != UIDragable::State::Dragging || !self || !self->dragable)
+      return;
+    if (Platform::RectTransform* rect = self->dragable->rectTransform())
+      rect->setAnchoredPosition(self->dragable->Position);
+  };
+}
+
 }  // namespace Corvix

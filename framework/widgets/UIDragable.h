@@ -66,4 +66,15 @@ class UIDragable : public Base,
   bool PointerInParent(const Platform::PointerEventData& eventData, glm::vec2& point) const;
 };
 
+/// The simplest listener, for scenes: moves its element to each reported position.
+class UIDragableMover final : public Platform::Component {
+ public:
+  /// The draggable on its own object when none is set.
+  Platform::Ref<UIDragable> dragable;
+  KEL_FIELDS(dragable)
+
+ protected:
+  void Awake() override;
+};
+
 }  // namespace Corvix
