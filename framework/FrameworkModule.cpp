@@ -15,6 +15,7 @@
 #include "framework/localization/LocalKit.h"
 #include "framework/localization/LocalText.h"
 #include "framework/localization/UIPersianInputField.h"
+#include "framework/motion/MotionComponents.h"
 #include "framework/net/Http.h"
 #include "framework/notifications/MobileNotification.h"
 #include "framework/screens/GameCanvas.h"
@@ -61,6 +62,7 @@ void RegisterModule() {
   Platform::ComponentRegistry::Register<UiParticle>("Corvix.UiParticle");
   Platform::ComponentRegistry::Register<UIPersianInputField>("Corvix.UIPersianInputField");
   Platform::ComponentRegistry::Register<BadWordsFinder>("Corvix.BadWordsFinder");
+  RegisterMotionComponents();
   Platform::Startup::Register(Platform::StartupPhase::AfterSceneLoad, "AudioManager.OnInitialize",
                               [] { AudioManager::OnInitialize(); });
   Platform::ComponentRegistry::Register<Audio::PlaySound>("Corvix.Audio.PlaySound");

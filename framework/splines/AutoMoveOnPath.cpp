@@ -12,6 +12,7 @@ void AutoMoveOnPath::Awake() {
 }
 
 void AutoMoveOnPath::Start() {
+  Register();
   if (autoStart)
     Play(false);
   else

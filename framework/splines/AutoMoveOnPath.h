@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/motion/Broadcastable.h"
 #include "framework/splines/Spline.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
@@ -13,7 +14,7 @@
 
 namespace Corvix {
 
-class AutoMoveOnPath : public Platform::Component {
+class AutoMoveOnPath : public BroadcastableBase<AutoMoveOnPath> {
  public:
   bool autoStart = true;
   /// What moves; its own object when none is set.
@@ -27,9 +28,9 @@ class AutoMoveOnPath : public Platform::Component {
   std::string TypeName() const override { return "Corvix.AutoMoveOnPath"; }
 
   /// From the path's start (the distance resets), remembering where the target stood.
-  virtual void Play(bool reset = true);
+  void Play(bool reset = true) override;
   /// Stops and puts the target back where Play found it.
-  virtual void Stop();
+  void Stop() override;
   /// How far along the path the target is.
   float distance() const { return distance_; }
 
@@ -43,6 +44,12 @@ class AutoMoveOnPath : public Platform::Component {
 
   float distance_ = 0.0f;
   glm::vec3 captured_{0.0f};
+
+  /// Plays or stops every path mover, or those of one tag.
+  class AutoMoveOnPathBroadcaster final : public Broadcaster<AutoMoveOnPath> {
+   public:
+    std::string TypeName() const override { return "Corvix.AutoMoveOnPathBroadcaster"; }
+  };
 };
 
 }  // namespace Corvix

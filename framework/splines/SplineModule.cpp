@@ -13,6 +13,8 @@ void RegisterSplineComponents() {
   Platform::ComponentRegistry::Register<Spline::TestSpline>("Corvix.Spline.TestSpline");
   Platform::ComponentRegistry::Register<BezierLine>("Corvix.BezierLine");
   Platform::ComponentRegistry::Register<AutoMoveOnPath>("Corvix.AutoMoveOnPath");
+  Platform::ComponentRegistry::Register<AutoMoveOnPathBroadcaster>(
+      "Corvix.AutoMoveOnPathBroadcaster");
 }
 
 }  // namespace Corvix

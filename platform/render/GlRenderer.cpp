@@ -404,6 +404,8 @@ class GlRenderer final : public Renderer {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     frameSize_ = size;
     hasFrame_ = true;
+    // The extra meshes of this frame are drawn; a capture drawn later in it has its own.
+    RenderScene::Get().queued.clear();
   }
 
   PixelBuffer ReadPixels() override {
@@ -543,7 +545,7 @@ class GlRenderer final : public Renderer {
   // ---- cameras and mesh passes -------------------------------------------------------------
 
   struct MeshDraw {
-    const MeshRenderer* renderer;
+    const Material* material;
     GpuMesh* gpu;
     glm::mat4 model;
     float distance;
@@ -584,9 +586,11 @@ class GlRenderer final : public Renderer {
       view.sortAxis = camera.transform().forward();
     view.lightDir = SunDirection();
     view.fog = settings.fog;
+    camera_ = &camera;
     DrawMeshes(view, RenderScene::Get().meshRenderers.Live(), [&](const MeshRenderer& mr) {
       return Visible(camera, mr.gameObject()) && !Staged(mr);
     });
+    camera_ = nullptr;
     const glm::mat4& viewProj = view.viewProj;
     const glm::vec3& eye = view.eye;
 
@@ -685,6 +689,8 @@ class GlRenderer final : public Renderer {
         ++stats_.culled;
         continue;
       }
+      if (camera_ != nullptr && RenderScene::Get().viewWatchers > 0)
+        TellViewWatchers(*mr, *camera_);
       GpuMesh* gpu = Upload(*mr->mesh);
       if (gpu == nullptr || gpu->indexCount == 0)
         continue;
@@ -693,13 +699,29 @@ class GlRenderer final : public Renderer {
         model = *view.fromWorld * model;
       const glm::vec3 offset = glm::vec3(model[3]) - view.eye;
       const float distance = view.sortAxis ? glm::dot(offset, *view.sortAxis) : glm::length(offset);
-      (mr->material.transparent ? transparent : opaque).push_back({mr, gpu, model, distance});
+      (mr->material.transparent ? transparent : opaque)
+          .push_back({&mr->material, gpu, model, distance});
+    }
+    if (camera_ != nullptr) {
+      for (const QueuedMesh& q : RenderScene::Get().queued) {
+        if (!q.mesh ||
+            (q.layer >= 0 && q.layer <= 31 && (camera_->cullingMask & (1 << q.layer)) == 0))
+          continue;
+        GpuMesh* gpu = Upload(*q.mesh);
+        if (gpu == nullptr || gpu->indexCount == 0)
+          continue;
+        const glm::vec3 offset = glm::vec3(q.model[3]) - view.eye;
+        const float distance =
+            view.sortAxis ? glm::dot(offset, *view.sortAxis) : glm::length(offset);
+        (q.material.transparent ? transparent : opaque)
+            .push_back({&q.material, gpu, q.model, distance});
+      }
     }
     // Opaque front to back (the depth test then skips hidden pixels), grouped by shader;
     // transparent back to front.
     std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
-      if (a.renderer->material.lit != b.renderer->material.lit)
-        return a.renderer->material.lit;
+      if (a.material->lit != b.material->lit)
+        return a.material->lit;
       return a.distance < b.distance;
     });
     std::stable_sort(transparent.begin(), transparent.end(),
@@ -811,13 +833,25 @@ class GlRenderer final : public Renderer {
 
   // ---- draw calls ---------------------------------------------------------------------------
 
+  // Widgets that act only while seen; they may move the object they are told about.
+  static void TellViewWatchers(const MeshRenderer& mr, Camera& camera) {
+    GameObject& object = mr.gameObject();
+    for (size_t i = 0; i < object.components().size(); ++i) {
+      Component* c = object.components()[i].get();
+      if (c == nullptr || !c->isActiveAndEnabled())
+        continue;
+      if (auto* watcher = dynamic_cast<IViewWatcher*>(c))
+        watcher->OnWillRenderObject(camera);
+    }
+  }
+
   static bool Visible(const Camera& camera, const GameObject& object) {
     const int layer = object.layer();
     return layer < 0 || layer > 31 || (camera.cullingMask & (1 << layer)) != 0;
   }
 
   void DrawMesh(const MeshDraw& d) {
-    const Material& m = d.renderer->material;
+    const Material& m = *d.material;
     const Program& p = m.lit ? lit_ : unlit_;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
@@ -1006,6 +1040,8 @@ class GlRenderer final : public Renderer {
   glm::ivec2 fboSize_{0};
   glm::ivec2 frameSize_{0};
   bool hasFrame_ = false;
+  /// The camera of the world pass being drawn (none for model stages).
+  Camera* camera_ = nullptr;
   std::shared_ptr<Texture2D> white_;
   BillboardBatch batch_;
   std::vector<StageDraw> stages_;

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/Engine.h"
 #include "platform/object/Ref.h"
+#include "platform/render/Material.h"
 
 namespace Platform {
 
@@ -18,6 +21,24 @@ class Light;
 class LineRenderer;
 class ParticleSystem;
 class UiModelStage;
+class Mesh;
+
+/// A component told whenever a camera is about to draw its object's mesh renderer (once per
+/// drawing camera, after culling), while it is enabled. It counts itself in
+/// RenderScene::viewWatchers while enabled, so frames without any look for none.
+class IViewWatcher {
+ public:
+  virtual ~IViewWatcher() = default;
+  virtual void OnWillRenderObject(Camera& camera) = 0;
+};
+
+/// A mesh drawn once more this frame by every camera that shows its layer (overdraw passes).
+struct QueuedMesh {
+  std::shared_ptr<const Mesh> mesh;
+  glm::mat4 model{1.0f};
+  Material material;
+  int layer = 0;
+};
 
 template <class T>
 class EnabledList {
@@ -75,6 +96,10 @@ struct RenderScene {
   EnabledList<LineRenderer> lines;
   EnabledList<ParticleSystem> particles;
   EnabledList<UiModelStage> stages;
+  /// Enabled IViewWatcher components.
+  int viewWatchers = 0;
+  /// Drawn by the next frame's cameras, then cleared.
+  std::vector<QueuedMesh> queued;
 
   static RenderScene& Get() { return EngineState<RenderScene>(); }
 };

@@ -232,7 +232,8 @@ TEST_F(SplineTest, AMoverGoesAlongThePathAndRoundAgain) {
   EXPECT_LT(mover.distance(), 3.0f);
   EXPECT_NEAR(coin.transform().position().x, mover.distance(), 1e-3f);
 
-  mover.Stop();
+  // Stopped through its broadcaster, as the other motion widgets are.
+  GameObject::Create("broadcaster").AddComponent<Corvix::AutoMoveOnPathBroadcaster>().StopAll();
   EXPECT_EQ(coin.transform().localPosition, glm::vec3(0.0f, -7.0f, 0.0f));
   const float stopped = mover.distance();
   StepSeconds(0.5);

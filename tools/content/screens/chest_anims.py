@@ -8,6 +8,8 @@ The clips move the nodes reward_popup.py lays out, by their paths under the anim
 """
 import math
 
+import motion
+
 from reward_popup import ITEM_START, ITEMS, OPENING, SPARKS
 
 ANIMS = "Anims/UI/"
@@ -161,7 +163,9 @@ def chest_open():
                    turn(p, [(0, 0), (start + 0.55, 180 if i % 2 else -180)])]
         curves += scale(p, [(0, 0), (start, 0), (start + 0.12, 1.2 - 0.1 * (i % 3)),
                             (start + 0.55, 0)], axes="xy")
-    return clip(n, ONCE, curves)
+    opening = clip(n, ONCE, curves)
+    opening["events"] = [motion.shake_event(0.08, 0.9)]  # as the lid bursts off
+    return opening
 
 
 def chest_opened():

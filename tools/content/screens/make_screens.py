@@ -37,6 +37,7 @@ import coin_path
 import crossads_popup
 import daily_reward
 import lucky_popup
+import motion
 import prompt_popups
 import purchase_popup
 import reward_popup
@@ -94,21 +95,40 @@ def state_main():
                     icon("Gem", "Sprites/UI/gem_icon", at((0, 0.5), (84, 84), (56, 6)))]),
                 node("Label", full((110, 0), (42, 8)), [text("FOLLOW +300", 40, WHITE, 4, 30)])],
                 show=(SLIDE_DOWN, FADE), delay=0.15),
-            button("ChallengeButton", at(BOTTOM, (440, 150), (-240, 590)), PURPLE, [
+            juicy(button("ChallengeButton", at(BOTTOM, (440, 150), (-240, 590)), PURPLE, [
                 label("CHALLENGE", 56, fit_min=34),
                 lock_overlay("Locked", "CHALLENGE", "LEVEL 5", {"component": "UiChallengeLock"})],
-                show=(SLIDE_UP, FADE), delay=0.1),
-            button("LuckyButton", at(BOTTOM, (440, 150), (240, 590)), ORANGE, [
+                show=(SLIDE_UP, FADE), delay=0.1)),
+            juicy(button("LuckyButton", at(BOTTOM, (440, 150), (240, 590)), ORANGE, [
                 label("LUCKY SPIN", 56, fit_min=34),
                 lock_overlay("Locked", "LUCKY SPIN", "LEVEL 5", {
                     "component": "UiLuckySpinLock",
                     "label": Ref("LuckyButton/Locked/Label", "Text")})],
-                show=(SLIDE_UP, FADE), delay=0.15),
-            button("StartButton", at(BOTTOM, (720, 220), (0, 330)), GREEN, [
-                label("START", 110, fit_min=60, lift=10)], show=(POP, SHRINK), delay=0.2),
+                show=(SLIDE_UP, FADE), delay=0.15)),
+            motion_start_button(),
         ],
     }
 
+
+
+def juicy(b):
+    """A menu button made juicy: it fades through its own group when it cannot be used."""
+    b["components"] += [motion.juicy(), motion.fade_group()]
+    return b
+
+
+def motion_start_button():
+    """START: juicy, a gleam over it and a breathing caption; every few seconds it wiggles to
+    ask for the tap."""
+    start = juicy(button("StartButton", at(BOTTOM, (720, 220), (0, 330)), GREEN, [
+        node("Gleam", full((-14, -14)),
+             [image(WHITE, 0.0, sprite="Sprites/UI/button_rounded", sliced=True),
+              motion.pulse(WHITE, 0.0, 0.3, speed=1.2)]),
+        label("START", 110, fit_min=60, lift=10)], show=(POP, SHRINK), delay=0.2))
+    start["children"][1]["components"].append(motion.breathe(1.4, 0.05))
+    start["components"] += [motion.shaker(turn=(0, 0, 9), speed=10),
+                            motion.timer([("StartButton", "Shake", 0.7)], 3.0, 4.0)]
+    return start
 
 
 def state_playing():

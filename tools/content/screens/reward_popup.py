@@ -5,6 +5,7 @@ The chest is a wooden box with a lid that flies off when it opens; the won item'
 of it on a model stage. Its node paths and positions are shared with the chest's animations
 (chest_anims.py), which move them.
 """
+import motion
 from blocks import (BLUE, BOTTOM, CENTRE, FADE, GREEN, INK, PURPLE, TITLE, TOP, WHITE, Ref,
                     ad_button, at, backdrop_root, button, full, gem_counter, icon, image, label,
                     node, panel, show_hide, text)
@@ -62,9 +63,14 @@ def chest():
         dict({"component": "UiModelStage"}, **STAGE_VIEW),
         {"component": "Animator", "controller": "Anims/UI/ChestItem", "unscaledTime": True}])
     return node("Chest", at(CENTRE, CHEST_SIZE, (0, CHEST_Y)), [
-        {"component": "Animator", "controller": "Anims/UI/Chest", "unscaledTime": True}], [
+        {"component": "Animator", "controller": "Anims/UI/Chest", "unscaledTime": True},
+        # The opening clip's "Shake" event rattles the whole chest as the lid bursts off.
+        motion.shaker(move=(16, 10, 0), turn=(0, 0, 7), speed=9)], [
         # First child: the won item's model is made under it.
         scaled(item, 0),
+        # A wide, faint ray wheel that turns slowly behind everything, closed or open.
+        node("SlowRays", at(CENTRE, (1000, 1000), OPENING),
+             [image(AMBER, 0.3, sprite="Sprites/UI/rays"), motion.spin(-9)]),
         node("Glow", at(CENTRE, (720, 720), OPENING),
              [image(GOLD, 0.35, sprite="Sprites/UI/glow")]),
         scaled(node("RaysBack", at(CENTRE, (900, 900), OPENING),
@@ -100,6 +106,29 @@ def buy_button():
         node("Caption", at(CENTRE, (240, 130), (-150, 8)), [text("BUY", 76, WHITE, 5, 44)]),
         icon("Gem", "Sprites/UI/gem_icon", at(CENTRE, (110, 110), (10, 10))),
         node("Cost", at(CENTRE, (240, 130), (190, 8)), [text("150", 76, WHITE, 3, 44)])])
+
+
+def gleam():
+    """A white sheen over a button that comes and goes."""
+    return node("Gleam", full((-12, -12)),
+                [image(WHITE, 0.0, sprite="Sprites/UI/button_rounded", sliced=True),
+                 motion.pulse(WHITE, 0.0, 0.28, speed=1.4)])
+
+
+def gleaming(n, face=None):
+    """The button (or its child `face`) gleams under its caption and icons."""
+    target = n if face is None else next(c for c in n["children"] if c["name"] == face)
+    target["children"].insert(0, gleam())
+    return n
+
+
+def claim_button():
+    """CLAIM, with a gleam that comes and goes over it and a caption that breathes."""
+    claim = gleaming(button("ClaimButton", full(), GREEN,
+                            [label("CLAIM", 84, fit_min=44, lift=10)], delay=0.2))
+    claim["components"].append(motion.juicy())
+    claim["children"][1]["components"].append(motion.breathe(1.2, 0.06))
+    return claim
 
 
 def container(name, child):
@@ -138,12 +167,11 @@ def popup_reward():
             {"component": "VerticalLayoutGroup", "spacing": 24, "childAlignment": 4,
              "childControlWidth": False, "childControlHeight": False,
              "childForceExpandWidth": False, "childForceExpandHeight": False}], [
-            container("Claim", button("ClaimButton", full(), GREEN,
-                                      [label("CLAIM", 84, fit_min=44, lift=10)], delay=0.2)),
+            container("Claim", claim_button()),
             container("Use", button("UseButton", full(), BLUE,
                                     [label("USE IT", 84, fit_min=44, lift=10)], delay=0.1)),
-            container("Ad", ad_button("AdButton", full(), "Buttons/Ad/AdButton", "Claim", GREEN,
-                                      delay=0.2)),
+            container("Ad", gleaming(ad_button("AdButton", full(), "Buttons/Ad/AdButton", "Claim",
+                                                GREEN, delay=0.2), "Watch")),
             container("Buy", buy_button())]),
         # A plain caption on the backdrop, as on the win screen.
         node("LoseIt", at(CENTRE, (520, 110), (0, -780)),
