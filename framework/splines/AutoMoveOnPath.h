@@ -44,12 +44,12 @@ class AutoMoveOnPath : public BroadcastableBase<AutoMoveOnPath> {
 
   float distance_ = 0.0f;
   glm::vec3 captured_{0.0f};
+};
 
-  /// Plays or stops every path mover, or those of one tag.
-  class AutoMoveOnPathBroadcaster final : public Broadcaster<AutoMoveOnPath> {
-   public:
-    std::string TypeName() const override { return "Corvix.AutoMoveOnPathBroadcaster"; }
-  };
+/// Plays or stops every path mover, or those of one tag.
+class AutoMoveOnPathBroadcaster final : public Broadcaster<AutoMoveOnPath> {
+ public:
+  std::string TypeName() const override { return "Corvix.AutoMoveOnPathBroadcaster"; }
 };
 
 }  // namespace Corvix
