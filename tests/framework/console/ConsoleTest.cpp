@@ -326,7 +326,8 @@ TEST_F(ConsoleTest, SaveLogWritesTheShownLinesWithWindowsLineEnds) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), expected);
   EXPECT_NE(text.str().find("alpha\r\n(2) beta\r\n"), std::string::npos);
-  EXPECT_EQ(log.Lines().at(0), "Saved to " + files[0].string());
+  // Named relative to the data folder, as every log line names the player's files.
+  EXPECT_EQ(log.Lines().at(0), "Saved to cache/" + files[0].filename().string());
 }
 
 TEST_F(ConsoleTest, ClearDataLeavesNothingBehind) {

@@ -355,7 +355,8 @@ TEST_F(NativeServicesTest, RatingAnswersAsSetAndSharingGoesToTheDesktopAndItsRec
   };
   EXPECT_TRUE(logged("[Share] Kel: I scored 42!"));
   EXPECT_TRUE(logged("[Share] file /tmp/shot.png Look"));
-  EXPECT_TRUE(logged("[Share] file " + (services->sharedFolder()).string() + "/"));
+  // Named relative to the data folder, as every log line names the player's files.
+  EXPECT_TRUE(logged("[Share] file shared/"));
 }
 
 struct BadSettingsCase {

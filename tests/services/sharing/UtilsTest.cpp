@@ -150,7 +150,7 @@ TEST_F(ShareScreenshotTest, SharesOnlyItsOwnCompleteCapture) {
   ASSERT_EQ(requests.size(), 1u) << "captured at the end of the first frame";
   EXPECT_EQ(requests[0].path.string(), Path());
   EXPECT_EQ(requests[0].superSize, 2);
-  EXPECT_TRUE(Logged(log, "[Utils] Capturing screenshot into " + Path()));
+  EXPECT_TRUE(Logged(log, "[Utils] Capturing screenshot into kel.png"));  // data-relative
 
   std::ofstream(Path() + ".tmp-1-1") << "\x89PNG half";
   StepSeconds(1.0);
