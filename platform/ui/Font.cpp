@@ -9,6 +9,7 @@
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/serialize/Json.h"
+#include "platform/ui/FontLookup.h"
 
 namespace Platform {
 
@@ -129,6 +130,36 @@ std::shared_ptr<Font> Font::FromFiles(std::string name,
   return font;
 }
 
+namespace {
+
+// One {"family": "DejaVu Sans", "style": "Bold"} entry, found through fontconfig. A family that
+// is not installed is stood in for by fontconfig's nearest one, said in one line, so text never
+// goes blank for a missing font.
+void AddFamily(const Json& entry, const std::string& resourcePath,
+               std::vector<std::filesystem::path>& files) {
+  const auto family = entry.is_object() ? entry.find("family") : entry.end();
+  if (family == entry.end() || !family->is_string() || family->get<std::string>().empty()) {
+    Log::Warning("[Font] " + resourcePath + ": a family entry has no \"family\" name; skipped");
+    return;
+  }
+  const auto style = entry.find("style");
+  const std::string wanted = family->get<std::string>();
+  const std::string wantedStyle =
+      style != entry.end() && style->is_string() ? style->get<std::string>() : std::string();
+  const std::optional<FontMatch> match = FindFont(wanted, wantedStyle);
+  if (!match) {
+    Log::Warning("[Font] " + resourcePath + ": no font at all for \"" + wanted + "\"; skipped");
+    return;
+  }
+  if (!match->exact) {
+    Log::Warning("[Font] " + resourcePath + ": the family \"" + wanted + "\" is not installed; \"" +
+                 match->family + "\" stands in");
+  }
+  files.push_back(match->file);
+}
+
+}  // namespace
+
 std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file,
                                      const std::string& resourcePath) {
   std::vector<std::filesystem::path> files;
@@ -137,9 +168,15 @@ std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file,
   if (!text) {
     Log::Error("[Font] " + resourcePath + ": " + error);
   } else if (auto json = ParseJson(*text, "font " + resourcePath)) {
+    const auto families = json->is_object() ? json->find("families") : json->end();
     const auto list = json->is_object() ? json->find("files") : json->end();
-    if (!json->is_object() || list == json->end() || !list->is_array()) {
-      Log::Error("[Font] " + resourcePath + ": expected {\"files\": [\"font file\", …]}");
+    if (families != json->end() && families->is_array()) {
+      for (const Json& entry : *families)
+        AddFamily(entry, resourcePath, files);
+    } else if (!json->is_object() || list == json->end() || !list->is_array()) {
+      Log::Error("[Font] " + resourcePath +
+                 ": expected {\"families\": [{\"family\": …, \"style\": …}, …]} or "
+                 "{\"files\": [\"font file\", …]}");
     } else {
       for (const Json& entry : *list) {
         if (!entry.is_string()) {

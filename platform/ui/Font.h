@@ -1,6 +1,7 @@
-// A font asset: an ordered list of font files ("resources/Fonts/Main.font" is
-// {"files": ["/usr/share/fonts/…/DejaVuSans-Bold.ttf", "…/NotoSansArabic-Bold.ttf"]}); the
-// first file that has a glyph draws it, so later files fill in scripts the first lacks. Glyphs
+// A font asset: an ordered list of font families found through fontconfig
+// ("resources/Fonts/Main.font" is {"families": [{"family": "DejaVu Sans", "style": "Bold"},
+// {"family": "Noto Sans Arabic", "style": "Bold"}]}), or of font files ({"files": [...]}); the
+// first face that has a glyph draws it, so later ones fill in scripts the first lacks. Glyphs
 // are rasterised on demand into one atlas texture per pixel size (coverage in alpha, white RGB).
 // A missing or unreadable file is logged and skipped.
 #pragma once

@@ -235,6 +235,29 @@ TEST_F(TextCoreTest, MissingAndBrokenFontFilesAreLoggedAndSkipped) {
     EXPECT_EQ(g.min, g.max) << "nothing drawn, nothing crashed";
 }
 
+TEST_F(TextCoreTest, FontFamiliesAreFoundByNameAndAMissingOneIsStoodInFor) {
+  Listen();
+  KelTest::ScratchFolder dir;
+  std::ofstream(dir.path() / "Named.font") << R"({"families": [
+      {"family": "DejaVu Sans", "style": "Bold"}, {"family": "Noto Sans Arabic"}]})";
+  std::ofstream(dir.path() / "Missing.font") << R"({"families": [
+      {"family": "No Such Family Anywhere"}, {"style": "Bold"}, 3]})";
+  const auto named = Font::LoadFile(dir.path() / "Named.font", "Fonts/Named");
+  ASSERT_EQ(named->files().size(), 2u);
+  EXPECT_EQ(named->files()[0], std::filesystem::path(kBold)) << "the file the family names";
+  EXPECT_EQ(named->files()[1].filename().string().rfind("NotoSansArabic", 0), 0u);
+  EXPECT_TRUE(Logged(Platform::LogType::Warning).empty());
+  EXPECT_GE(named->FaceFor(U'\u0628'), 0) << "Persian letters come from the second family";
+
+  const auto missing = Font::LoadFile(dir.path() / "Missing.font", "Fonts/Missing");
+  ASSERT_EQ(missing->files().size(), 1u) << "an installed family stands in";
+  const auto warnings = Logged(Platform::LogType::Warning);
+  ASSERT_EQ(warnings.size(), 3u) << "the stand-in, the nameless entry and the number";
+  EXPECT_NE(warnings[0].find("\"No Such Family Anywhere\" is not installed"), std::string::npos)
+      << warnings[0];
+  EXPECT_FALSE(LayoutText("A", {0, 0, 100, 100}, WithFont(missing.get())).glyphs.empty());
+}
+
 TEST_F(TextCoreTest, GlyphsLandInTheAtlasTheRightWayUp) {
   const int size = 40;
   const Platform::Glyph& t = font_->GetGlyph(U'T', size);
