@@ -23,7 +23,10 @@ TEST(AudioDriverTest, SoundServersFirstHardwareOnlyWithACardDummyLast) {
     std::string choice;
     Names expected;
   } cases[] = {
-      {"no card: the hardware drivers would print", debian, false, "",
+      {"no card: the hardware drivers would print",
+       debian,
+       false,
+       "",
        {"pipewire", "pulseaudio", "dummy"}},
       {"a card", debian, true, "", {"pipewire", "pulseaudio", "alsa", "sndio", "dummy"}},
       {"only what SDL was built with", {"alsa", "dummy"}, true, "", {"alsa", "dummy"}},
