@@ -7,6 +7,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/profile/Profile.h"
+#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -15,6 +16,20 @@
 namespace {
 
 using Analytics = Infrastructure::Analytics;
+
+// One finger plays: a finger that lands while an earlier one is still down (a palm, a second
+// thumb) does not throw. Touches are listed in the order they began, so of two landing in the
+// same frame the first one throws.
+bool PlayingFinger(int pointerId) {
+  for (int i = 0; i < Platform::Input::touchCount(); ++i) {
+    const Platform::Touch touch = Platform::Input::GetTouch(i);
+    if (touch.fingerId == pointerId)
+      return true;
+    if (touch.phase != Platform::TouchPhase::Ended && touch.phase != Platform::TouchPhase::Canceled)
+      return false;
+  }
+  return true;
+}
 
 Analytics::Params LevelParams() {
   const Kel::Info::Level& level = Kel::PlayInfo::level();
@@ -137,6 +152,8 @@ void State_Playing::OnPointerDown(Platform::PointerEventData& eventData) {
   // A press that reached the screen from an element laid over it (a panel, a label) is that
   // element's: only the bare surface throws.
   if (eventData.pointerCurrentRaycast.gameObject != &gameObject())
+    return;
+  if (!PlayingFinger(eventData.pointerId))
     return;
   Player* hero = Playground::player();
   if (hero == nullptr)

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 
@@ -43,10 +48,38 @@ void CatchUp(State& s) {
   s.lastTime = now;
 }
 
-bool TryOpen(State& s, const char* driver) {
+// An ALSA playback device node (pcmC<card>D<device>p).
+bool SoundCardPresent() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcmC") && name.ends_with("p"))
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> CompiledDrivers() {
+  std::vector<std::string> names;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    if (const char* name = SDL_GetAudioDriver(i))
+      names.emplace_back(name);
+  }
+  return names;
+}
+
+// Adds why `driver` did not open to `why`, reported only when no real device opens.
+void AddReason(std::string* why, const char* driver) {
+  if (!why->empty())
+    *why += "; ";
+  *why += driver != nullptr ? driver : "default";
+  *why += ": ";
+  *why += SDL_GetError();
+}
+
+bool TryOpen(State& s, const char* driver, std::string* why) {
   if (SDL_AudioInit(driver) != 0) {
-    Log::Info(std::string("[Audio] no audio driver ") + (driver ? driver : "(default)") + ": " +
-              SDL_GetError());
+    AddReason(why, driver);
     return false;
   }
   SDL_AudioSpec want{};
@@ -60,15 +93,15 @@ bool TryOpen(State& s, const char* driver) {
   // SDL converts format and channel count for us; a different rate the mixer follows.
   s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (s.device == 0) {
-    Log::Info(std::string("[Audio] cannot open a device on ") + SDL_GetCurrentAudioDriver() + ": " +
-              SDL_GetError());
+    AddReason(why, driver);
     SDL_AudioQuit();
     return false;
   }
   s.mixer.setFrequency(got.freq);
   s.driver = SDL_GetCurrentAudioDriver();
   SDL_PauseAudioDevice(s.device, 0);
-  Log::Info("[Audio] " + s.driver + " device open at " + std::to_string(got.freq) + " Hz");
+  if (s.driver != "dummy")
+    Log::Info("[Audio] " + s.driver + " device open at " + std::to_string(got.freq) + " Hz");
   return true;
 }
 
@@ -82,12 +115,48 @@ void Audio::Open(bool headless) {
     Log::Info("[Audio] headless: null device");
     return;
   }
-  // The default pick skips SDL's dummy driver; ask for it by name when nothing real opens.
-  if (TryOpen(s, nullptr) || TryOpen(s, "dummy")) {
-    s.subsystem = true;
-    return;
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  std::string why;
+  for (const std::string& driver : Audio::DriverCandidates(CompiledDrivers(), SoundCardPresent(),
+                                                           chosen != nullptr ? chosen : "")) {
+    if (TryOpen(s, driver.empty() ? nullptr : driver.c_str(), &why)) {
+      s.subsystem = true;
+      break;
+    }
   }
-  Log::Warning("[Audio] no sound device; null device");
+  // Said once, and only when no real device plays (the dummy driver keeps the mixer's clock).
+  if (s.device != 0 && s.driver != "dummy")
+    return;
+  std::string line = "[Audio] sound is off: no sound device";
+  if (!why.empty()) {
+    line += " (";
+    line += why;
+    line += ")";
+  }
+  if (s.device == 0) {
+    line += "; null device";
+    Log::Warning(line);
+  } else {
+    Log::Info(line);
+  }
+}
+
+std::vector<std::string> Audio::DriverCandidates(const std::vector<std::string>& available,
+                                                 bool soundCard, const std::string& userChoice) {
+  if (!userChoice.empty())
+    return {"", "dummy"};
+  std::vector<std::string> order{"pipewire", "pulseaudio"};
+  if (soundCard) {
+    for (const char* hardware : {"alsa", "sndio", "dsp"})
+      order.emplace_back(hardware);
+  }
+  std::vector<std::string> candidates;
+  for (const std::string& name : order) {
+    if (std::find(available.begin(), available.end(), name) != available.end())
+      candidates.push_back(name);
+  }
+  candidates.emplace_back("dummy");
+  return candidates;
 }
 
 void Audio::Close() {

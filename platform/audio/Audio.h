@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/audio/Mixer.h"
 
@@ -12,8 +13,9 @@ namespace Platform {
 
 class Audio {
  public:
-  /// Opens the device (float stereo 48 kHz asked; SDL's dummy driver when no real one opens;
-  /// the null device when headless or nothing opens). Calling it again reopens.
+  /// Opens the device (float stereo 48 kHz asked; SDL's dummy driver when no real one opens,
+  /// with one "sound is off" line; the null device when headless or nothing opens). Calling it
+  /// again reopens.
   static void Open(bool headless);
   /// Stops every voice and closes the device; the null device serves afterwards.
   static void Close();
@@ -27,6 +29,14 @@ class Audio {
   static bool deviceOpen();
   /// The SDL driver in use, or "null".
   static std::string driverName();
+
+  /// The SDL drivers to try, in order, of those SDL was built with (`available`): the sound
+  /// servers first, the drivers that talk to the hardware only when a sound card exists
+  /// (probing them without one makes their libraries print to stderr), "dummy" last. When the
+  /// user chose with SDL_AUDIODRIVER (`userChoice` not empty), an empty name (SDL's own pick,
+  /// which honours the variable) and "dummy".
+  static std::vector<std::string> DriverCandidates(const std::vector<std::string>& available,
+                                                   bool soundCard, const std::string& userChoice);
 };
 
 /// The global listener volume, as game code sets it for "sound on/off" and fades.

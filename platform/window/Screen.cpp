@@ -32,4 +32,18 @@ void Screen::Set(int width, int height, float dpi) {
   state().dpi = dpi > 0.0f ? dpi : 160.0f;
 }
 
+glm::vec2 Screen::WindowToPixels(glm::ivec2 windowSize, glm::ivec2 drawableSize,
+                                 glm::vec2 windowPoint) {
+  const glm::vec2 px(drawableSize.x > 0 ? drawableSize.x : windowSize.x,
+                     drawableSize.y > 0 ? drawableSize.y : windowSize.y);
+  const float sx = windowSize.x > 0 ? px.x / static_cast<float>(windowSize.x) : 1.0f;
+  const float sy = windowSize.y > 0 ? px.y / static_cast<float>(windowSize.y) : 1.0f;
+  return {(windowPoint.x + 0.5f) * sx, px.y - (windowPoint.y + 0.5f) * sy};
+}
+
+glm::vec2 Screen::TouchToPixels(glm::ivec2 drawableSize, glm::vec2 touchPoint) {
+  const glm::vec2 px(drawableSize);
+  return {touchPoint.x * px.x, (1.0f - touchPoint.y) * px.y};
+}
+
 }  // namespace Platform

@@ -1,7 +1,11 @@
 // The size of what the game draws into, in pixels, and its density. The window keeps it up to
 // date; headless runs keep the size they were given. Screen coordinates have their origin at
-// the bottom-left corner, y up.
+// the bottom-left corner, y up. On a high-DPI display the window is measured in logical units
+// and its drawable in pixels; the mapping functions turn the system's pointer positions into
+// screen pixels.
 #pragma once
+
+#include <glm/glm.hpp>
 
 namespace Platform {
 
@@ -12,6 +16,13 @@ class Screen {
   /// Dots per inch; 160 is one device-independent pixel per pixel.
   static float dpi();
   static void Set(int width, int height, float dpi);
+
+  /// A window point (top-left origin, logical units) as a screen point in the drawable's pixels,
+  /// at the centre of the pixels the logical unit covers. Empty sizes count as 1:1.
+  static glm::vec2 WindowToPixels(glm::ivec2 windowSize, glm::ivec2 drawableSize,
+                                  glm::vec2 windowPoint);
+  /// A touch point (0..1 across the window, top-left origin) as a screen point in pixels.
+  static glm::vec2 TouchToPixels(glm::ivec2 drawableSize, glm::vec2 touchPoint);
 };
 
 }  // namespace Platform

@@ -242,19 +242,13 @@ struct Window::Impl {
     Screen::Set(px.x, px.y, dpi);
   }
 
-  // Window coordinates (top-left origin, screen units) to bottom-left drawable pixels, at the
-  // centre of the pixel.
+  // SDL gives pointer positions in the window's logical units; the game draws in pixels.
   glm::vec2 ToPixels(int x, int y) const {
-    const glm::ivec2 win = WindowSize();
-    const glm::ivec2 px = DrawableSize();
-    const float sx = win.x > 0 ? static_cast<float>(px.x) / static_cast<float>(win.x) : 1.0f;
-    const float sy = win.y > 0 ? static_cast<float>(px.y) / static_cast<float>(win.y) : 1.0f;
-    return {(static_cast<float>(x) + 0.5f) * sx,
-            static_cast<float>(px.y) - (static_cast<float>(y) + 0.5f) * sy};
+    return Screen::WindowToPixels(WindowSize(), DrawableSize(),
+                                  {static_cast<float>(x), static_cast<float>(y)});
   }
   glm::vec2 TouchToPixels(float x, float y) const {
-    const glm::ivec2 px = DrawableSize();
-    return {x * static_cast<float>(px.x), (1.0f - y) * static_cast<float>(px.y)};
+    return Screen::TouchToPixels(DrawableSize(), {x, y});
   }
 
   int FingerDown(SDL_FingerID finger) {
@@ -368,7 +362,8 @@ void Window::PumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: {  // a display of another density
             s.UpdateScreen();
             const glm::ivec2 px = s.DrawableSize();
             if (onResize)

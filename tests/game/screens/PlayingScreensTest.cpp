@@ -230,6 +230,38 @@ TEST_F(PlayingScreensTest, APressAnElementOnTheScreenTookNeverThrows) {
   }
 }
 
+TEST_F(PlayingScreensTest, OneFingerPlaysASecondFingerDoesNotThrow) {
+  Begin();
+  Kel::PlayInfo::onLeave() = [](Kel::PlayInfo::BoolCallback) {};
+  canvas->UpdateLayout();
+  using Platform::Input;
+  ASSERT_NE(Racer(0).ball(), nullptr);
+  Input::InjectPointerDown(0, {270.0f, 400.0f});
+  Step(2);
+  EXPECT_EQ(Racer(0).ball(), nullptr) << "the first finger throws";
+
+  // A new ball while the first finger stays down: a second one landing does not throw it.
+  Racer(0).SpawnBall();
+  ASSERT_NE(Racer(0).ball(), nullptr);
+  Input::InjectPointerDown(1, {100.0f, 300.0f});
+  Step(2);
+  EXPECT_NE(Racer(0).ball(), nullptr) << "thrown by the second finger";
+  Input::InjectPointerUp(1, {100.0f, 300.0f});
+  Input::InjectPointerUp(0, {270.0f, 400.0f});
+  Step(2);
+
+  // Of two fingers landing in one frame the earlier plays; lifted, they leave the next tap free.
+  Input::InjectPointerDown(3, {100.0f, 300.0f});
+  Input::InjectPointerDown(2, {270.0f, 400.0f});
+  Step(2);
+  EXPECT_EQ(Racer(0).ball(), nullptr) << "the earlier of the two throws";
+  Input::InjectPointerUp(3, {100.0f, 300.0f});
+  Input::InjectPointerUp(2, {270.0f, 400.0f});
+  Step(2);
+  TapAt({270.0f, 400.0f});
+  EXPECT_EQ(Racer(0).ball(), nullptr) << "a tap after both lifted throws";
+}
+
 TEST_F(PlayingScreensTest, PauseThenBackResumesAndPauseThenHomeLeavesWithoutAnEnd) {
   Begin();
   Kel::PlayInfo::onLeave() = Kel::CampainLogic::OnLeave;

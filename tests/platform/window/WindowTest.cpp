@@ -159,6 +159,52 @@ TEST_F(WindowTest, FingersGetSmallIdsAndScreenPixels) {
   EXPECT_EQ(Input::GetTouch(1).fingerId, 0);
 }
 
+TEST_F(WindowTest, AFingerTapWithTheMouseCopiesSdlMakesOfItIsOneTap) {
+  auto copy = [this](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = windowId_;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 150;
+    e.button.y = 125;
+    Push(e);
+  };
+  // The order SDL delivers them in: the finger, then its copy.
+  PushFinger(SDL_FINGERDOWN, 77, 0.5f, 0.25f);
+  copy(SDL_MOUSEBUTTONDOWN);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = windowId_;
+  motion.motion.which = SDL_TOUCH_MOUSEID;
+  motion.motion.x = 10;
+  motion.motion.y = 10;
+  Push(motion);
+  Frame();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, Platform::TouchPhase::Began);
+  EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(150, 375));
+  EXPECT_EQ(Input::mousePosition(), glm::vec2(150, 375)) << "moved by the copy";
+
+  PushFinger(SDL_FINGERUP, 77, 0.5f, 0.25f);
+  copy(SDL_MOUSEBUTTONUP);
+  Frame();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, Platform::TouchPhase::Ended);
+  Frame();
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "a second tap from the copy";
+
+  // A finger landing while the mouse button is held is a second pointer, not finger 0 again.
+  PushMouseButton(true, SDL_BUTTON_LEFT, 10, 10);
+  Frame();
+  PushFinger(SDL_FINGERDOWN, 78, 0.5f, 0.5f);
+  Frame();
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+}
+
 TEST_F(WindowTest, KeysTextAndWheelReachInputAndEscapeIsTheBackKey) {
   struct Case {
     SDL_Keycode sdl;
