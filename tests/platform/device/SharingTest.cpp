@@ -143,11 +143,13 @@ TEST_F(SharingTest, OnlyWebAddressesAreOpened) {
   const auto calls = opener.Calls(opened);
   ASSERT_EQ(calls.size(), opened) << "one opener per accepted address, none for the others";
   std::vector<std::string> first;
-  for (const auto& args : calls)
+  for (const auto& args : calls) {
     // Built in steps: GCC -O3 warns falsely on "x" + std::to_string(n).
-    std::string count = std::to_string(args.size());
-  count += " args>";
-  first.push_back(args.size() == 1 ? args[0] : "<" + count);
+    std::string count = "<";
+    count += std::to_string(args.size());
+    count += " args>";
+    first.push_back(args.size() == 1 ? args[0] : count);
+  }
   std::sort(first.begin(), first.end());
   std::vector<std::string> expected;
   for (const Address& address : kAddresses) {
