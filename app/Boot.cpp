@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "app/InstalledResources.h"
 #include "framework/FrameworkModule.h"
 #include "framework/console/Console.h"
 #include "framework/gallery/Gallery.h"
@@ -33,7 +34,7 @@ namespace {
 
 std::vector<std::filesystem::path> ResourceRoots(const Options& run) {
   if (run.resourcesDir.empty())
-    return {KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES};
+    return DefaultResourceRoots(ExecutablePath(), KEL_GENERATED_RESOURCES, KEL_DEFAULT_RESOURCES);
   // Another resource folder gets its catalogue now, as the build does for ours.
   const std::filesystem::path generated =
       Platform::Folders::Resolve(run.dataDir).cache / "resource-index";

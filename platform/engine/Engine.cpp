@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/animation/AnimationComponents.h"
@@ -112,6 +113,9 @@ void Engine::OpenDisplay() {
   w.width = options_.width;
   w.height = options_.height;
   w.vsync = false;  // the loop keeps the frame rate itself
+  static constexpr std::string_view kPng[] = {".png"};
+  if (auto icon = resources_->Locate(options_.windowIcon, kPng))
+    w.icon = *icon;
   if (options_.offscreen) {
     w.videoDriver = "offscreen";
     w.hidden = true;

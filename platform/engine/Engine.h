@@ -46,6 +46,8 @@ struct EngineOptions {
   /// Window size in screen units; the screen size of runs that do not draw.
   int width = 540;
   int height = 960;
+  /// The window's icon: a PNG resource path, looked up in the resource roots.
+  std::string windowIcon = "Icons/Kel_128";
   /// Catch-up fixed steps per frame at most; the rest of a long stall is dropped.
   int maxFixedStepsPerFrame = 8;
   /// The physics world's tuning; its fixed step is the loop's.

@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
+#include <stb/stb_image.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -17,6 +18,28 @@
 
 namespace Platform {
 namespace {
+
+/// False (logged) when the file is not a readable image.
+bool SetIcon(SDL_Window* window, const std::filesystem::path& file) {
+  int width = 0, height = 0, channels = 0;
+  stbi_set_flip_vertically_on_load_thread(0);  // the texture loader flips on this thread
+  stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+  if (pixels == nullptr) {
+    Log::Warning("[Window] No icon: " + file.filename().string() +
+                 " is not a readable PNG: " + stbi_failure_reason());
+    return false;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+  }
+  stbi_image_free(pixels);
+  if (surface == nullptr)
+    Log::Warning(std::string("[Window] No icon: ") + SDL_GetError());
+  return surface != nullptr;
+}
 
 // One device-independent pixel per pixel when the display does not say its density.
 constexpr float kBaseDpi = 160.0f;
@@ -316,6 +339,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return fail("Could not open a " + std::to_string(width) + "x" + std::to_string(height) +
                 " window with the " + driver + " video driver: " + SDL_GetError());
   }
+  if (!options.icon.empty())
+    SetIcon(impl->window, options.icon);
   impl->context = SDL_GL_CreateContext(impl->window);
   if (impl->context == nullptr) {
     return fail("Could not create an OpenGL 3.3 core context with the " + driver +

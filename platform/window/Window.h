@@ -5,6 +5,7 @@
 // quit when it is closed. Works with SDL_VIDEODRIVER=offscreen (no display; Mesa EGL) and x11.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct WindowOptions {
   /// An SDL video driver to use ("offscreen", "x11"); empty leaves the choice to SDL and the
   /// SDL_VIDEODRIVER variable.
   std::string videoDriver;
+  /// A PNG shown as the window's icon where the desktop draws one; none when empty. An
+  /// unreadable file is logged and the window opens without it.
+  std::filesystem::path icon;
 };
 
 class Window {

@@ -4,12 +4,16 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
+#include "ScratchFolder.h"
 #include "platform/input/Input.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
@@ -282,6 +286,32 @@ TEST_F(WindowTest, LosingFocusOrMinimisingPausesAndClosingQuits) {
   Push(quit);
   Frame();
   EXPECT_EQ(quits_, 2);
+}
+
+TEST(WindowCreateTest, TheGamesIconIsTakenAndAnUnreadableOneOnlyCostsTheIcon) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  KelTest::ScratchFolder folder;
+  const std::filesystem::path notAPng = folder.path() / "icon.png";
+  std::ofstream(notAPng) << "not an image";
+  struct Case {
+    std::filesystem::path icon;
+    size_t warnings;
+  };
+  for (const Case& c : {Case{std::filesystem::path(KEL_RESOURCES) / "Icons/Kel_128.png", 0},
+                        Case{notAPng, 1}, Case{folder.path() / "missing.png", 1}}) {
+    SCOPED_TRACE(c.icon.string());
+    KelTest::LogCapture log;
+    Platform::WindowOptions options;
+    options.hidden = true;
+    options.icon = c.icon;
+    EXPECT_NE(Platform::Window::Create(options), nullptr);
+    const std::vector<std::string> problems = log.Problems();
+    ASSERT_EQ(problems.size(), c.warnings) << (problems.empty() ? "" : problems.front());
+    if (c.warnings > 0) {
+      EXPECT_NE(problems.front().find("No icon: " + c.icon.filename().string()), std::string::npos)
+          << problems.front();
+    }
+  }
 }
 
 TEST(WindowCreateTest, ADriverWithoutGlGivesAClearError) {
