@@ -57,6 +57,15 @@ void State_Playing::Start() {
     onStart_();
 }
 
+void State_Playing::OnApplicationPause(bool paused) {
+  // Only a level in progress with nothing over it: the finish flight, the pause popup or
+  // another popup already keep the player from losing anything while away.
+  if (!paused || finished_ || Corvix::GameManager::CurrentState() != this ||
+      Corvix::GameManager::CurrentPopup() != nullptr)
+    return;
+  Back();
+}
+
 bool State_Playing::ShowsTapHint(const Kel::Info::Level& level, bool levelWon) {
   return level.mode == Kel::Info::Level::Mode::Campaign && level.number == 1 && !levelWon;
 }
