@@ -7,6 +7,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/profile/Profile.h"
+#include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -63,6 +64,7 @@ void State_Playing::OnApplicationPause(bool paused) {
   if (!paused || finished_ || Corvix::GameManager::CurrentState() != this ||
       Corvix::GameManager::CurrentPopup() != nullptr)
     return;
+  Platform::Log::Info("[Playing] in the background: the level pauses");
   Back();
 }
 
