@@ -309,6 +309,11 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
   } else if (auto* purchase = dynamic_cast<Infrastructure::Popup_Purchase*>(&popup)) {
     if (!TapShown(purchase->closeButton.get()))
       purchase->Back();
+  } else if (auto* pause = dynamic_cast<Popup_Pause*>(&popup)) {
+    // Opened by the game going to the background: play resumes once it is back.
+    const Platform::Engine* engine = Platform::Engine::Current();
+    if (engine == nullptr || !engine->paused())
+      TapShown(pause->resumeButton.get());
   } else if (auto* confirm = dynamic_cast<Corvix::Popup_Confirm*>(&popup)) {
     if (!TapShown(confirm->okButton.get()))
       confirm->Back();

@@ -8,6 +8,7 @@
 #include "game/gameplay/Playground.h"
 #include "game/profile/Profile.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -70,6 +71,16 @@ void State_Playing::Start() {
   Playground::Play();
   if (onStart_)
     onStart_();
+}
+
+void State_Playing::OnApplicationPause(bool paused) {
+  // Only a level in progress with nothing over it: the finish flight, the pause popup or
+  // another popup already keep the player from losing anything while away.
+  if (!paused || finished_ || Corvix::GameManager::CurrentState() != this ||
+      Corvix::GameManager::CurrentPopup() != nullptr)
+    return;
+  Platform::Log::Info("[Playing] in the background: the level pauses");
+  Back();
 }
 
 bool State_Playing::ShowsTapHint(const Kel::Info::Level& level, bool levelWon) {

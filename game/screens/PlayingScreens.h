@@ -2,7 +2,7 @@
 // empty surface into a throw (a press an element on it took is that element's), shows a new
 // player the tap hint until the first throw, sends the level's start and end events, ends the
 // level once when the first racer heads for the podium, and hands every decision to the running
-// mode's hooks.
+// mode's hooks. Going to the background during play pauses as the pause button does.
 #pragma once
 
 #include <functional>
@@ -40,6 +40,7 @@ class State_Playing : public Corvix::GameState, public Platform::IPointerDownHan
 
  protected:
   void Start() override;
+  void OnApplicationPause(bool paused) override;
 
  private:
   void OnRacerState(Player& racer, int state);

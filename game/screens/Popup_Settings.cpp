@@ -34,6 +34,11 @@ void Popup_Settings::Start() {
     soundToggle->onValueChanged.Subscribe(
         [](bool on) { Corvix::AudioManager::SetSoundVolume(on ? 1.0f : 0.0f); });
   }
+  if (musicToggle) {
+    musicToggle->SetIsOnWithoutNotify(Corvix::AudioManager::MusicVolume() > 0.0f);
+    musicToggle->onValueChanged.Subscribe(
+        [](bool on) { Corvix::AudioManager::SetMusicVolume(on ? 1.0f : 0.0f); });
+  }
   if (vibraToggle) {
     vibraToggle->SetIsOnWithoutNotify(Corvix::Vibration::Enabled());
     vibraToggle->onValueChanged.Subscribe([](bool on) { Corvix::Vibration::SetEnabled(on); });

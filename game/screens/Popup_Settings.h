@@ -1,5 +1,5 @@
-// The settings popup: sound and vibration switches, the language, the field where a tester types
-// the debug code, and the close button (a phone may have no back key).
+// The settings popup: sound, music and vibration switches (each on its own), the language, the
+// field where a tester types the debug code, and the close button (a phone may have no back key).
 #pragma once
 
 #include "framework/screens/GameState.h"
@@ -15,12 +15,14 @@ class Popup_Settings : public Corvix::GameState {
  public:
   Platform::Ref<Platform::InputField> codeInput;
   Platform::Ref<Platform::Toggle> soundToggle;
+  Platform::Ref<Platform::Toggle> musicToggle;
   Platform::Ref<Platform::Toggle> vibraToggle;
   Platform::Ref<Platform::Button> withdrawButton;
   /// Switches to the next language; its caption names that language in its own script.
   Platform::Ref<Platform::Button> languageButton;
   Platform::Ref<Platform::Button> closeButton;
-  KEL_FIELDS(codeInput, soundToggle, vibraToggle, withdrawButton, languageButton, closeButton)
+  KEL_FIELDS(codeInput, soundToggle, musicToggle, vibraToggle, withdrawButton, languageButton,
+             closeButton)
 
   /// Saves the player profile, then hides.
   float PreClose() override;

@@ -173,6 +173,7 @@ void Audio::Close() {
   s.mixer.StopAll();
   s.mixer.Reap();
   s.mixer.setFrequency(48000);
+  s.mixer.setMuted(false);
   s.lastTime = -1.0;
 }
 
@@ -202,6 +203,14 @@ float AudioListener::volume() {
 
 void AudioListener::setVolume(float volume) {
   state().mixer.setListenerVolume(volume);
+}
+
+bool AudioListener::muted() {
+  return state().mixer.muted();
+}
+
+void AudioListener::setMuted(bool muted) {
+  state().mixer.setMuted(muted);
 }
 
 }  // namespace Platform

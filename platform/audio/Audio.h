@@ -44,6 +44,10 @@ class AudioListener {
  public:
   static float volume();
   static void setVolume(float volume);
+  /// Everything silent, music included, without touching the volume (the application in the
+  /// background); a new engine run starts unmuted.
+  static bool muted();
+  static void setMuted(bool muted);
 };
 
 }  // namespace Platform

@@ -157,6 +157,16 @@ void Mixer::setListenerVolume(float volume) {
   listenerVolume_ = Clamp01(volume);
 }
 
+bool Mixer::muted() const {
+  std::lock_guard lock(mutex_);
+  return muted_;
+}
+
+void Mixer::setMuted(bool muted) {
+  std::lock_guard lock(mutex_);
+  muted_ = muted;
+}
+
 GroupId Mixer::AddGroup(GroupId parent, float decibels) {
   std::lock_guard lock(mutex_);
   if (parent != 0 && GroupSlot(parent) < 0) {
@@ -244,9 +254,10 @@ void Mixer::Mix(float* out, int frames) {
     if (v.id == 0 || v.ended || v.params.paused)
       continue;
     const double step = Step(v);
-    const float gain = v.params.mute ? 0.0f
-                                     : v.params.volume * ChainGain(v.params.group) *
-                                           (v.params.ignoreListenerVolume ? 1.0f : listenerVolume_);
+    const float gain = v.params.mute || muted_
+                           ? 0.0f
+                           : v.params.volume * ChainGain(v.params.group) *
+                                 (v.params.ignoreListenerVolume ? 1.0f : listenerVolume_);
     const float pan = v.params.pan;
     const float sideGain[kChannels] = {gain * (pan > 0.0f ? 1.0f - pan : 1.0f),
                                        gain * (pan < 0.0f ? 1.0f + pan : 1.0f)};

@@ -74,6 +74,10 @@ class Mixer {
   /// Global gain applied to every voice that does not ignore it.
   float listenerVolume() const;
   void setListenerVolume(float volume);
+  /// Silences every voice, those that ignore the listener volume too, while they go on playing
+  /// (the application in the background).
+  bool muted() const;
+  void setMuted(bool muted);
 
   /// Adds a group under `parent` (0: a root) at `decibels`; 0 (logged) when the table is full or
   /// the parent is gone.
@@ -129,6 +133,7 @@ class Mixer {
   GroupId nextGroupId_ = 1;
   int frequency_;
   float listenerVolume_ = 1.0f;
+  bool muted_ = false;
 };
 
 }  // namespace Platform

@@ -300,6 +300,8 @@ void Engine::SetPaused(bool paused) {
   if (paused_ == paused)
     return;
   paused_ = paused;
+  // As a phone does in the background: nothing is heard, music included, until it is back.
+  AudioListener::setMuted(paused);
   world_->SendApplicationPause(paused);
   if (paused)
     FlushPreferences(true);

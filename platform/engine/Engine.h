@@ -75,7 +75,8 @@ class Engine {
   int Run(std::optional<int64_t> frames);
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
-  /// The application went to the background (true) or came back.
+  /// The application went to the background (true) or came back (the window's focus and
+  /// minimising): mutes the audio and tells every component; saves the preferences on the way.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
 

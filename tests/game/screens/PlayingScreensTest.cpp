@@ -1,5 +1,6 @@
 // The playing screen's decisions on a scratch race: who ended the level, the events it sent,
-// the force-finish of the others, taps that throw, and the campaign's pause popup.
+// the force-finish of the others, taps that throw, and the campaign's pause popup, also when
+// the game goes to the background.
 #include "game/screens/PlayingScreens.h"
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "../gameplay/RaceFixture.h"
 #include "framework/screens/GameManager.h"
 #include "game/modes/CampainLogic.h"
+#include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/prefab/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
@@ -284,6 +286,56 @@ TEST_F(PlayingScreensTest, PauseThenBackResumesAndPauseThenHomeLeavesWithoutAnEn
   EXPECT_EQ(seen, std::vector<State>{State::Playing});  // set back to playing on the way out
   EXPECT_EQ(GameManager::History().front(), "State_Home");
   EXPECT_TRUE(fake->Events("level_end").empty());
+}
+
+TEST_F(PlayingScreensTest, GoingToTheBackgroundDuringPlayPausesAndMutesUntilItIsBack) {
+  Begin();
+  Kel::PlayInfo::onLeave() = Kel::CampainLogic::OnLeave;
+  engine().SetPaused(true);
+  Step(2);
+  auto* pause = dynamic_cast<Popup_Pause*>(GameManager::CurrentPopup());
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(Racer(0).State(), State::Ready);
+  EXPECT_TRUE(Platform::AudioListener::muted());
+
+  // Back again: the sound returns, the popup waits for the player.
+  engine().SetPaused(false);
+  Step(30);
+  EXPECT_FALSE(Platform::AudioListener::muted());
+  EXPECT_EQ(GameManager::CurrentPopup(), pause);
+  EXPECT_EQ(Racer(0).State(), State::Ready);
+  // Away again with the popup up: still the one popup.
+  engine().SetPaused(true);
+  engine().SetPaused(false);
+  Step(2);
+  EXPECT_EQ(GameManager::CurrentPopup(), pause);
+  TapOn(pause->resumeButton->gameObject());
+  Step(60);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
+  EXPECT_EQ(Racer(0).State(), State::Playing);
+
+  // During the finish flight the level is decided: nothing pauses it.
+  Racer(0).Dunk();
+  Step(1);
+  engine().SetPaused(true);
+  Step(2);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
+  EXPECT_EQ(wins, 1);
+  engine().SetPaused(false);
+}
+
+TEST_F(PlayingScreensTest, GoingToTheBackgroundOnTheMenuOnlyMutes) {
+  Begin();
+  Kel::PlayInfo::onLeave() = Kel::CampainLogic::OnLeave;
+  GameManager::OpenState<State_Home>();
+  Step(2);
+  engine().SetPaused(true);
+  Step(2);
+  EXPECT_EQ(GameManager::CurrentPopup(), nullptr);
+  EXPECT_NE(dynamic_cast<State_Home*>(GameManager::CurrentState()), nullptr);
+  EXPECT_TRUE(Platform::AudioListener::muted());
+  engine().SetPaused(false);
+  EXPECT_FALSE(Platform::AudioListener::muted());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The settings popup: the sound and vibration switches, the tester's debug code, and the
-// profile saved on the way out.
+// The settings popup: the sound, music and vibration switches (each its own, kept across
+// starts), the tester's debug code, and the profile saved on the way out.
 #include "game/screens/Popup_Settings.h"
 
 #include <filesystem>
@@ -78,6 +78,7 @@ class SettingsTest : public KelTest::UiFixture {
     GameObject& code = Element("CodeInput", root.transform(), 400);
     GameObject& text = GameObject::CreateUI("Text", &code.transform());
     GameObject& sound = Element("Sound", root.transform(), 200);
+    GameObject& music = Element("Music", root.transform(), 100);
     GameObject& vibra = Element("Vibra", root.transform(), 0);
     GameObject& withdraw = Element("Withdraw", root.transform(), -200);
     panel = &Element("Panel", root.transform(), -400).AddComponent<Corvix::UiShowHide>();
@@ -87,9 +88,11 @@ class SettingsTest : public KelTest::UiFixture {
     field.textComponent = &text.AddComponent<Platform::Text>();
     popup.codeInput = &field;
     popup.soundToggle = &sound.AddComponent<Platform::Toggle>();
+    popup.musicToggle = &music.AddComponent<Platform::Toggle>();
     popup.vibraToggle = &vibra.AddComponent<Platform::Toggle>();
     popup.withdrawButton = &withdraw.AddComponent<Platform::Button>();
     popup.soundToggle->SetIsOnWithoutNotify(switchesOn);
+    popup.musicToggle->SetIsOnWithoutNotify(switchesOn);
     popup.vibraToggle->SetIsOnWithoutNotify(switchesOn);
     Frame(2);
     return popup;
@@ -181,6 +184,38 @@ TEST_F(SettingsTest, TheSwitchesShowTheStoredSettingsAndTapsChangeThem) {
     EXPECT_FLOAT_EQ(Corvix::AudioManager::SoundVolume(), c.volume > 0.0f ? 1.0f : 0.0f);
     Platform::Destroy(&popup.gameObject());
     Frame();
+  }
+}
+
+TEST_F(SettingsTest, SoundAndMusicAreSeparateSwitchesKeptAcrossAStart) {
+  using Corvix::AudioManager;
+  Popup_Settings* popup = &Build();
+  ASSERT_TRUE(popup->soundToggle->isOn());
+  ASSERT_TRUE(popup->musicToggle->isOn());
+
+  Tap(popup->musicToggle->gameObject());
+  EXPECT_FLOAT_EQ(AudioManager::MusicVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(AudioManager::SoundVolume(), 1.0f) << "music off leaves sound on";
+  EXPECT_TRUE(popup->soundToggle->isOn());
+  Tap(popup->soundToggle->gameObject());
+  Tap(popup->musicToggle->gameObject());
+  EXPECT_FLOAT_EQ(AudioManager::SoundVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(AudioManager::MusicVolume(), 1.0f) << "music on leaves sound off";
+  Tap(popup->musicToggle->gameObject());
+  ASSERT_FLOAT_EQ(AudioManager::MusicVolume(), 0.0f);
+
+  // The next start shows both off, from the stored settings.
+  struct Switches {
+    bool sound, music;
+  };
+  for (const Switches want : {Switches{false, false}, Switches{true, false}}) {
+    UseConfig("");
+    popup = &Build();
+    EXPECT_EQ(popup->soundToggle->isOn(), want.sound);
+    EXPECT_EQ(popup->musicToggle->isOn(), want.music);
+    // Sound back on for the start after.
+    Tap(popup->soundToggle->gameObject());
+    EXPECT_FLOAT_EQ(AudioManager::MusicVolume(), 0.0f);
   }
 }
 

@@ -156,6 +156,22 @@ TEST(MixerTest, StopAndPauseSilenceAVoice) {
   EXPECT_NEAR(mixer.Time(paused), 120.0 / kRate, 1e-9);
 }
 
+TEST(MixerTest, MutingSilencesEveryVoiceWhileTheyRunOn) {
+  Mixer mixer(kRate);
+  mixer.setListenerVolume(0.5f);
+  VoiceParams music = With(1.0f);
+  music.ignoreListenerVolume = true;
+  const VoiceId effect = mixer.Play(Constant(0.5f, 10000), With(1.0f));
+  const VoiceId tune = mixer.Play(Constant(0.25f, 10000), music);
+  mixer.setMuted(true);
+  EXPECT_EQ(SoundingFrames(Render(mixer, 100)), 0);
+  EXPECT_NEAR(mixer.Time(effect), 100.0 / kRate, 1e-9);
+  EXPECT_NEAR(mixer.Time(tune), 100.0 / kRate, 1e-9);
+  EXPECT_FLOAT_EQ(mixer.listenerVolume(), 0.5f);
+  mixer.setMuted(false);
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], 0.5f * 0.5f + 0.25f);
+}
+
 TEST(MixerTest, VoicesAddAndTheSumIsClamped) {
   struct Case {
     float a, b, expected;

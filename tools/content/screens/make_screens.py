@@ -235,17 +235,18 @@ def popup_settings():
         "component": "Popup_Settings",
         "codeInput": Ref("Panel/CodeInput", "InputField"),
         "soundToggle": Ref("Panel/Sound/Switch", "Toggle"),
+        "musicToggle": Ref("Panel/Music/Switch", "Toggle"),
         "vibraToggle": Ref("Panel/Vibration/Switch", "Toggle"),
         "withdrawButton": Ref("Panel/WithdrawButton", "Button"),
         "languageButton": Ref("Panel/Language/Choice", "Button"),
         "closeButton": Ref("Panel/CloseButton", "Button")})
     # The caption names the language the button switches to, in its own script (set by code).
-    language = node("Language", at(TOP, (760, 130), (0, -645)), [
+    language = node("Language", at(TOP, (760, 130), (0, -800)), [
         image(INK, 0.08, sprite=PANEL, sliced=True)], [
         node("Label", full((300, 0), (-120, 0)), [text("LANGUAGE", 60, INK, 3, 34)]),
         button("Choice", at((1, 0.5), (230, 110), (-135, 0)), PURPLE,
                [label("", 56, fit_min=30, lift=6)], show=None)])
-    code = node("CodeInput", at(TOP, (760, 130), (0, -800)), [
+    code = node("CodeInput", at(TOP, (760, 130), (0, -955)), [
         image((0.93, 0.92, 0.98), sprite=PANEL, sliced=True, raycast=True),
         {"component": "InputField",
          "textComponent": Ref("Panel/CodeInput/Text", "Text"),
@@ -256,20 +257,21 @@ def popup_settings():
         node("Placeholder", full((80, 0)), [text("Code", 56, INK, 3, alpha=0.4, overflow=True)]),
         node("Text", full((80, 0)), [text("", 56, INK, 3, overflow=True)])])
     root["children"] = [
-        panel("Panel", at(CENTRE, (900, 1180)), [
+        panel("Panel", at(CENTRE, (900, 1335)), [
             node("Badge", at(TOP, (200, 200), (0, 0)),
                  [image(PURPLE, sprite="Sprites/UI/circle")], [
                 node("Ring", full(), [image(WHITE, sprite="Sprites/UI/ring")]),
                 icon("Icon", "Sprites/UI/gear_icon", full((80, 80)))]),
             node("Title", at(TOP, (800, 130), (0, -190)), [text("SETTINGS", 96, TITLE, 4, 60)]),
             toggle_row("Sound", "SOUND", -335, "Panel/Sound"),
-            toggle_row("Vibration", "VIBRATION", -490, "Panel/Vibration"),
+            toggle_row("Music", "MUSIC", -490, "Panel/Music"),
+            toggle_row("Vibration", "VIBRATION", -645, "Panel/Vibration"),
             language,
             code,
             # Off for players: under the panel, so the panel does not carry a hole for it.
             button("WithdrawButton", at(BOTTOM, (600, 140), (0, -120)), BLUE,
                    [label("WITHDRAW", 64, fit_min=36)], show=None, active=False),
-            button("CloseButton", at(TOP, (600, 160), (0, -1000)), BLUE,
+            button("CloseButton", at(TOP, (600, 160), (0, -1155)), BLUE,
                    [label("CLOSE", 72, fit_min=40)], delay=0.15)])]
     return root
 

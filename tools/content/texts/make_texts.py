@@ -46,6 +46,7 @@ PERSIAN = {
     # Settings
     "SETTINGS": "تنظیمات",
     "SOUND": "صدا",
+    "MUSIC": "موسیقی",
     "VIBRATION": "لرزش",
     "LANGUAGE": "زبان",
     "Code": "کد",
