@@ -2,6 +2,7 @@
 // system kills it in the background): the next start must always load the profile, and never
 // with less progress than a save that had finished.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -82,7 +83,16 @@ TEST_F(ProfileCrashTest, KilledWhileAutosavingTheProfileAlwaysLoadsWithItsSavedL
       }
     }
     ::close(fds[1]);
-    // Let the child get going, then kill it at a random moment.
+    // Let the child get going (its first save, however loaded the machine), then kill it at a
+    // random moment of its save cycle.
+    pollfd started{fds[0], POLLIN, 0};
+    if (::poll(&started, 1, 10000) == 1 && (started.revents & POLLIN) != 0) {
+      int level = 0;
+      if (::read(fds[0], &level, sizeof level) == sizeof level) {
+        lastSaved = level;
+        ++totalSaves;
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     ::kill(child, SIGKILL);
     int status = 0;
