@@ -53,8 +53,8 @@ done
 
 # The tests' files, 64x48 at 10 frames a second: 2 s for the decoder, 8 s for the popup (longer
 # than its close delay).
-for spec in "tiny 2" "eight 8"; do
-  read -r name seconds <<<"$spec"
+for clip in "tiny 2" "eight 8"; do
+  read -r name seconds <<<"$clip"
   ffmpeg -y -loglevel error -f lavfi -i "testsrc=size=64x48:rate=10:duration=$seconds" \
     -pix_fmt yuv420p -c:v libx264 -preset veryslow -crf 35 -an "tests/resources/Video/$name.mp4"
 done
