@@ -18,6 +18,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens"))
+from blocks import full, rect, rgba  # noqa: E402
+
 OUT = os.path.join("resources", "Corvix", "Console.prefab")
 MONO = "Fonts/Mono"
 BOLD = "Fonts/Main"
@@ -33,22 +36,6 @@ SAVE = (0.25, 0.45, 0.8)
 PANEL_HEIGHT = 1160
 HEADER = 232
 BAR = 132
-
-
-def rgba(c, a=1.0):
-    return {"r": c[0], "g": c[1], "b": c[2], "a": a}
-
-
-def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
-    return {"anchorMin": {"x": anchor_min[0], "y": anchor_min[1]},
-            "anchorMax": {"x": anchor_max[0], "y": anchor_max[1]},
-            "pivot": {"x": pivot[0], "y": pivot[1]},
-            "size": {"x": size[0], "y": size[1]},
-            "position": {"x": position[0], "y": position[1], "z": 0}}
-
-
-def full(inset=(0, 0), position=(0, 0)):
-    return rect((0, 0), (1, 1), (-inset[0], -inset[1]), position)
 
 
 def ref(path, needs):

@@ -16,6 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "widgets"))
 from splines_kit import marker, mover, path_length, rect_at, spline
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens"))
+from blocks import full, rect, rgba  # noqa: E402
 
 RESOURCES = "resources"
 FONT = "Fonts/Main"
@@ -30,22 +32,6 @@ YELLOW = (1.0, 0.82, 0.2)
 BLUE = (0.25, 0.6, 0.98)
 PINK = (0.93, 0.3, 0.62)
 GREEN = (0.28, 0.78, 0.4)
-
-
-def rgba(c, a=1.0):
-    return {"r": c[0], "g": c[1], "b": c[2], "a": a}
-
-
-def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
-    return {"anchorMin": {"x": anchor_min[0], "y": anchor_min[1]},
-            "anchorMax": {"x": anchor_max[0], "y": anchor_max[1]},
-            "pivot": {"x": pivot[0], "y": pivot[1]},
-            "size": {"x": size[0], "y": size[1]},
-            "position": {"x": position[0], "y": position[1], "z": 0}}
-
-
-def full(inset=(0, 0), position=(0, 0)):
-    return rect((0, 0), (1, 1), (-inset[0], -inset[1]), position)
 
 
 def at(size, position=(0, 0), anchor=(0.5, 0.5)):
