@@ -10,6 +10,7 @@
 #include "platform/routines/WhenAll.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "services/config/Config.h"
 
 namespace Infrastructure {
@@ -135,8 +136,8 @@ Platform::Task<> Loader::Download(std::shared_ptr<DownloadText> entry) {
           Platform::Prefs::SetString(key, digest);
       },
       0, 1);
-  const float started = Platform::Time::realtimeSinceStartup();
-  while (*waiting && Platform::Time::realtimeSinceStartup() - started < kDownloadCapSeconds) {
+  const Platform::WallDeadline cap(kDownloadCapSeconds);
+  while (*waiting && !cap.Passed()) {
     co_await Platform::NextFrame();
   }
 }

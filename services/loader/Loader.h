@@ -31,6 +31,7 @@ class Loader : public Platform::Component {
   };
 
   static constexpr const char* kRequestKeyPrefix = "Kelvane.Loader.Request.";
+  /// Wall-clock seconds loading waits for the downloads.
   static constexpr float kDownloadCapSeconds = 5.0f;
 
   static void AddPreloadAction(int order, std::function<Platform::Task<>()> action);
