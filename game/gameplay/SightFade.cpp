@@ -6,19 +6,32 @@
 #include "game/gameplay/SightLine.h"
 #include "platform/render/RenderScene.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace Kel {
 
 SightFade::SightFade() {
   entries_.reserve(32);
+  candidates_.reserve(2048);
 }
 
-bool SightFade::Blocks(const Platform::MeshRenderer& renderer, const glm::vec3& eye,
-                       std::span<const glm::vec3> targets) const {
+namespace {
+
+/// Asks for the first `lines` cache lines of an object, which must exist.
+void Prefetch(const void* object, int lines) {
+  const auto* at = static_cast<const char*>(object);
+  for (int i = 0; i < lines; ++i)
+    __builtin_prefetch(at + 64 * i);
+}
+
+}  // namespace
+
+bool SightFade::Blocks(const Platform::MeshRenderer& renderer, const Platform::Transform& transform,
+                       const glm::vec3& eye, std::span<const glm::vec3> targets) const {
   if (!renderer.mesh)
     return false;
   const Platform::Bounds& local = renderer.mesh->bounds();
-  const glm::mat4 m = renderer.transform().localToWorldMatrix();
+  const glm::mat4 m = transform.localToWorldMatrix();
   // A world box around the mesh first: most of the track is far from every sight line.
   const glm::vec3 center = glm::vec3(m * glm::vec4(local.center, 1.0f));
   glm::vec3 extents(0.0f);
@@ -68,10 +81,21 @@ void SightFade::Update(const glm::vec3& eye, std::span<const glm::vec3> targets,
   for (Entry& e : entries_)
     e.inTheWay = false;
   if (!targets.empty()) {
-    Platform::RenderScene::Get().meshRenderers.ForEachLive([&](Platform::MeshRenderer& r) {
-      if (r.isActiveAndEnabled() && Blocks(r, eye, targets) && !Spared(r, spared))
-        EntryFor(r).inTheWay = true;
-    });
+    Gather();
+    // The look only reads poses: each ancestor's is checked once, not once per renderer.
+    const Platform::Transform::TrustedPoses trusted;
+    // The renderers and their transforms lie all over the heap; fetching the next ones' while
+    // this one is looked at keeps the loop from waiting on memory.
+    const size_t count = candidates_.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 8 < count)
+        Prefetch(candidates_[i + 8].renderer, 2);
+      if (i + 4 < count)
+        Prefetch(candidates_[i + 4].transform, 4);
+      const Candidate& c = candidates_[i];
+      if (Blocks(*c.renderer, *c.transform, eye, targets) && !Spared(*c.renderer, spared))
+        EntryFor(*c.renderer).inTheWay = true;
+    }
   }
   const float step = settings.fadeSeconds > 0.0f ? dt / settings.fadeSeconds : 1.0f;
   for (Entry& e : entries_) {
@@ -89,6 +113,22 @@ void SightFade::Update(const glm::vec3& eye, std::span<const glm::vec3> targets,
     r->material.color.a = e.alpha * (1.0f - e.fade * (1.0f - settings.fadedAlpha));
   }
   std::erase_if(entries_, [](const Entry& e) { return e.renderer == nullptr || e.fade <= 0.0f; });
+}
+
+void SightFade::Gather() {
+  const Platform::World* world = Platform::World::Current();
+  if (world == candidatesWorld_ && world != nullptr &&
+      world->structureVersion() == candidatesVersion_)
+    return;
+  candidatesWorld_ = world;
+  candidatesVersion_ = world != nullptr ? world->structureVersion() : 0;
+  candidates_.clear();
+  // Switching a renderer or its object on or off, or destroying it, changes the version, so
+  // whether it is active and enabled holds as long as the list does.
+  Platform::RenderScene::Get().meshRenderers.ForEachLive([&](Platform::MeshRenderer& r) {
+    if (r.isActiveAndEnabled())
+      candidates_.push_back({&r, &r.transform()});
+  });
 }
 
 void SightFade::Restore() {

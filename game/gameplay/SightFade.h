@@ -4,6 +4,7 @@
 // same whatever the camera sees.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -45,13 +46,26 @@ class SightFade {
     bool inTheWay = false;
   };
 
-  bool Blocks(const Platform::MeshRenderer& renderer, const glm::vec3& eye,
-              std::span<const glm::vec3> targets) const;
+  bool Blocks(const Platform::MeshRenderer& renderer, const Platform::Transform& transform,
+              const glm::vec3& eye, std::span<const glm::vec3> targets) const;
   static bool Spared(const Platform::MeshRenderer& renderer,
                      std::span<Platform::Transform* const> spared);
   Entry& EntryFor(Platform::MeshRenderer& renderer);
+  /// Brings the list of renderers to look at up to date with the scene's structure.
+  void Gather();
+
+  /// A renderer that may be in the way, with its transform. Kept only while the world's
+  /// structure version stands: no renderer is made, switched, moved in the hierarchy or
+  /// destroyed before that changes, so the pointers hold until then.
+  struct Candidate {
+    Platform::MeshRenderer* renderer = nullptr;
+    Platform::Transform* transform = nullptr;
+  };
 
   std::vector<Entry> entries_;
+  std::vector<Candidate> candidates_;
+  const void* candidatesWorld_ = nullptr;
+  uint64_t candidatesVersion_ = 0;
 };
 
 }  // namespace Kel
