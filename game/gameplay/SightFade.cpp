@@ -26,26 +26,28 @@ void Prefetch(const void* object, int lines) {
 
 }  // namespace
 
-bool SightFade::Blocks(const Platform::MeshRenderer& renderer, const Platform::Transform& transform,
+bool SightFade::Blocks(Candidate& c, const glm::vec3& low, const glm::vec3& high,
                        const glm::vec3& eye, std::span<const glm::vec3> targets) const {
-  if (!renderer.mesh)
+  const Platform::Mesh* mesh = c.renderer->mesh.get();
+  if (mesh == nullptr)
     return false;
-  const Platform::Bounds& local = renderer.mesh->bounds();
-  const glm::mat4 m = transform.localToWorldMatrix();
-  // A world box around the mesh first: most of the track is far from every sight line.
-  const glm::vec3 center = glm::vec3(m * glm::vec4(local.center, 1.0f));
-  glm::vec3 extents(0.0f);
-  for (int axis = 0; axis < 3; ++axis)
-    extents += glm::abs(glm::vec3(m[axis])) * local.extents[axis];
-  glm::vec3 low = eye;
-  glm::vec3 high = eye;
-  for (const glm::vec3& t : targets) {
-    low = glm::min(low, t);
-    high = glm::max(high, t);
+  const Platform::Bounds& local = mesh->bounds();
+  // A world box around the mesh first: most of the track is far from every sight line. It is
+  // worked out again only when the pose (a new stamp) or the mesh's box changed.
+  const uint64_t stamp = c.transform->poseStamp();
+  if (stamp != c.stamp || local.center != c.local.center || local.extents != c.local.extents) {
+    const glm::mat4 m = c.transform->localToWorldMatrix();
+    c.center = glm::vec3(m * glm::vec4(local.center, 1.0f));
+    c.extents = glm::vec3(0.0f);
+    for (int axis = 0; axis < 3; ++axis)
+      c.extents += glm::abs(glm::vec3(m[axis])) * local.extents[axis];
+    c.stamp = stamp;
+    c.local = local;
   }
-  if (glm::any(glm::lessThan(center + extents, low)) ||
-      glm::any(glm::greaterThan(center - extents, high)))
+  if (glm::any(glm::lessThan(c.center + c.extents, low)) ||
+      glm::any(glm::greaterThan(c.center - c.extents, high)))
     return false;
+  const glm::mat4 m = c.transform->localToWorldMatrix();
   return std::any_of(targets.begin(), targets.end(), [&](const glm::vec3& t) {
     return Sight::SegmentCrossesBox(m, local, eye, t);
   });
@@ -86,14 +88,20 @@ void SightFade::Update(const glm::vec3& eye, std::span<const glm::vec3> targets,
     const Platform::Transform::TrustedPoses trusted;
     // The renderers and their transforms lie all over the heap; fetching the next ones' while
     // this one is looked at keeps the loop from waiting on memory.
+    glm::vec3 low = eye;
+    glm::vec3 high = eye;
+    for (const glm::vec3& t : targets) {
+      low = glm::min(low, t);
+      high = glm::max(high, t);
+    }
     const size_t count = candidates_.size();
     for (size_t i = 0; i < count; ++i) {
       if (i + 8 < count)
         Prefetch(candidates_[i + 8].renderer, 2);
       if (i + 4 < count)
         Prefetch(candidates_[i + 4].transform, 4);
-      const Candidate& c = candidates_[i];
-      if (Blocks(*c.renderer, *c.transform, eye, targets) && !Spared(*c.renderer, spared))
+      Candidate& c = candidates_[i];
+      if (Blocks(c, low, high, eye, targets) && !Spared(*c.renderer, spared))
         EntryFor(*c.renderer).inTheWay = true;
     }
   }

@@ -46,8 +46,6 @@ class SightFade {
     bool inTheWay = false;
   };
 
-  bool Blocks(const Platform::MeshRenderer& renderer, const Platform::Transform& transform,
-              const glm::vec3& eye, std::span<const glm::vec3> targets) const;
   static bool Spared(const Platform::MeshRenderer& renderer,
                      std::span<Platform::Transform* const> spared);
   Entry& EntryFor(Platform::MeshRenderer& renderer);
@@ -60,7 +58,17 @@ class SightFade {
   struct Candidate {
     Platform::MeshRenderer* renderer = nullptr;
     Platform::Transform* transform = nullptr;
+    // The world box around the mesh, as of the pose stamp and the mesh's own box it came from.
+    uint64_t stamp = 0;
+    Platform::Bounds local;
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};
   };
+
+  /// Whether the candidate's mesh crosses a line from `eye` to one of `targets`; `low` and
+  /// `high` bound the eye and the targets.
+  bool Blocks(Candidate& c, const glm::vec3& low, const glm::vec3& high, const glm::vec3& eye,
+              std::span<const glm::vec3> targets) const;
 
   std::vector<Entry> entries_;
   std::vector<Candidate> candidates_;
