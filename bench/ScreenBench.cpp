@@ -28,6 +28,10 @@ void BM_LoadingCover540x960(benchmark::State& state) {
   boot.watchStartUp = false;
   const std::unique_ptr<App::Session> session = App::Boot(boot).session;
   Platform::Engine& engine = session->engine();
+  if (engine.renderer().name() != "gl") {
+    state.SkipWithError("no GL renderer (no context of the kind asked for): nothing is drawn");
+    return;
+  }
   // Keep the cover up for the whole measurement.
   Loading::Show();
   for (int i = 0; i < 60; ++i)
