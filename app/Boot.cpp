@@ -58,6 +58,7 @@ Platform::EngineOptions EngineOptionsFor(const BootOptions& options) {
   // A screenshot needs something drawn: headless runs then draw off-screen.
   engine.render = !run.headless || !run.screenshot.empty() || options.drawHeadless;
   engine.offscreen = run.headless;
+  engine.gles = run.gles;
   engine.resourceRoots = ResourceRoots(run);
   return engine;
 }

@@ -24,6 +24,8 @@ struct Options {
   bool windowAsked = false;
   /// A PNG of the last frame is written here before exit.
   std::string screenshot;
+  /// Draw on an OpenGL ES 3.0 context (as phones have) instead of desktop GL 3.3.
+  bool gles = false;
   /// The campaign goes on from level N (saved as the player's progress).
   std::optional<int> level;
   /// A scripted person plays this many campaign levels through the screens, then the run ends.

@@ -1,7 +1,7 @@
 // Cost of drawing a frame with the GL renderer on Mesa's software rasteriser, through SDL's
 // offscreen driver (no display needed): a 540x960 portrait frame of 100 lit low-poly shapes
 // with fog, against a frame that only clears. Each frame ends with glFinish so the figure is
-// the whole frame, not just the time to queue it. Run with:
+// the whole frame, not just the time to queue it. Run with (--gles: on an ES 3.0 context):
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/kel-render-bench
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "GlesFlag.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
@@ -19,6 +20,9 @@
 #include "platform/window/Window.h"
 
 namespace {
+
+// --gles: an OpenGL ES 3.0 context instead of desktop GL 3.3.
+bool g_gles = false;
 
 struct Stage {
   std::unique_ptr<Platform::Engine> engine;
@@ -38,6 +42,7 @@ struct Stage {
     w.hidden = true;
     w.vsync = false;
     w.videoDriver = "offscreen";
+    w.gl = g_gles ? Platform::GlApi::Es : Platform::GlApi::Desktop;
     window = Platform::Window::Create(w, &error);
     if (window)
       renderer = Platform::CreateGlRenderer(*window, &error);
@@ -126,4 +131,12 @@ BENCHMARK(BM_LitLowPoly540x960)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  g_gles = KelBench::TakeGlesFlag(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

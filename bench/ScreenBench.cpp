@@ -1,17 +1,21 @@
 // Frame time of the game's screens as players see them: the loading cover, drawn by the GL
 // renderer on the off-screen driver at 540×960 (glFinish every frame). Run with:
-// build/bench/bench/kel-screen-bench
+// build/bench/bench/kel-screen-bench [--gles]
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "GlesFlag.h"
 #include "app/Boot.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
 #include "services/ui/Popup_Loading.h"
 
 namespace {
+
+// --gles: an OpenGL ES 3.0 context instead of desktop GL 3.3.
+bool g_gles = false;
 
 void BM_LoadingCover540x960(benchmark::State& state) {
   App::BootOptions boot;
@@ -20,9 +24,14 @@ void BM_LoadingCover540x960(benchmark::State& state) {
   boot.run.dataDir = (std::filesystem::temp_directory_path() / "kel-screen-bench").string();
   boot.echoLog = false;
   boot.drawHeadless = true;
+  boot.run.gles = g_gles;
   boot.watchStartUp = false;
   const std::unique_ptr<App::Session> session = App::Boot(boot).session;
   Platform::Engine& engine = session->engine();
+  if (engine.renderer().name() != "gl") {
+    state.SkipWithError("no GL renderer (no context of the kind asked for): nothing is drawn");
+    return;
+  }
   // Keep the cover up for the whole measurement.
   Loading::Show();
   for (int i = 0; i < 60; ++i)
@@ -43,4 +52,12 @@ BENCHMARK(BM_LoadingCover540x960)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  g_gles = KelBench::TakeGlesFlag(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

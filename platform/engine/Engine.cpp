@@ -113,6 +113,7 @@ void Engine::OpenDisplay() {
   w.width = options_.width;
   w.height = options_.height;
   w.vsync = false;  // the loop keeps the frame rate itself
+  w.gl = options_.gles ? GlApi::Es : GlApi::Desktop;
   static constexpr std::string_view kPng[] = {".png"};
   if (auto icon = resources_->Locate(options_.windowIcon, kPng))
     w.icon = *icon;

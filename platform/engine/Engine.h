@@ -43,6 +43,8 @@ struct EngineOptions {
   bool render = false;
   /// With `render`: no window on the desktop, an off-screen context instead.
   bool offscreen = false;
+  /// With `render`: an OpenGL ES 3.0 context, as phones have, instead of desktop GL 3.3.
+  bool gles = false;
   /// Window size in screen units; the screen size of runs that do not draw.
   int width = 540;
   int height = 960;

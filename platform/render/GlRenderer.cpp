@@ -1,4 +1,6 @@
-// The OpenGL 3.3 core renderer. Each frame is drawn into an offscreen framebuffer of the
+// The OpenGL renderer, on a 3.3 core context or an ES 3.0 one: shaders are written once in the
+// language both share and get their version line (and, on ES, precisions) when compiled, and
+// only calls both have are made. Each frame is drawn into an offscreen framebuffer of the
 // drawable's size (so a screenshot can be read at any time, whatever the window's own buffer
 // holds) and copied to the window at the end of Render. GPU copies of textures and meshes hang
 // in their `gpu` slots; they are made on first use, remade when the version changes, and
@@ -224,9 +226,20 @@ struct Program {
   }
 };
 
-GLuint CompileStage(GLenum stage, const std::string& defines, const char* body,
+// The first lines of every shader. ES gets high precision throughout so both kinds of context
+// compute (and draw) the same; ES 3.0 guarantees it in fragment shaders.
+std::string_view ShaderHeader(GlApi api) {
+  if (api == GlApi::Es)
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+           "precision highp sampler2D;\n";
+  return "#version 330 core\n";
+}
+
+GLuint CompileStage(GlApi api, GLenum stage, const std::string& defines, const char* body,
                     std::string* error) {
-  const std::string source = "#version 330 core\n" + defines + body;
+  std::string source(ShaderHeader(api));
+  source += defines;
+  source += body;
   const char* text = source.c_str();
   const GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &text, nullptr);
@@ -244,12 +257,12 @@ GLuint CompileStage(GLenum stage, const std::string& defines, const char* body,
   return shader;
 }
 
-bool BuildProgram(Program& program, const std::string& defines, const char* vertex,
+bool BuildProgram(GlApi api, Program& program, const std::string& defines, const char* vertex,
                   const char* fragment, std::string* error) {
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, defines, vertex, error);
+  const GLuint vs = CompileStage(api, GL_VERTEX_SHADER, defines, vertex, error);
   if (vs == 0)
     return false;
-  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, defines, fragment, error);
+  const GLuint fs = CompileStage(api, GL_FRAGMENT_SHADER, defines, fragment, error);
   if (fs == 0) {
     glDeleteShader(vs);
     return false;
@@ -332,9 +345,10 @@ class GlRenderer final : public Renderer {
   }
 
   bool Init(std::string* error) {
-    if (!BuildProgram(lit_, "#define LIT\n", kMeshVertex, kMeshFragment, error) ||
-        !BuildProgram(unlit_, "", kMeshVertex, kMeshFragment, error) ||
-        !BuildProgram(ui_, "", kUiVertex, kUiFragment, error)) {
+    const GlApi api = window_.glApi();
+    if (!BuildProgram(api, lit_, "#define LIT\n", kMeshVertex, kMeshFragment, error) ||
+        !BuildProgram(api, unlit_, "", kMeshVertex, kMeshFragment, error) ||
+        !BuildProgram(api, ui_, "", kUiVertex, kUiFragment, error)) {
       return false;
     }
     glGenVertexArrays(1, &streamVao_);

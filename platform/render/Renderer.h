@@ -78,8 +78,8 @@ class NullRenderer final : public Renderer {
   }
 };
 
-/// A GL 3.3 renderer drawing into the window's context; none (with `error` set) when the
-/// context lacks what it needs. Destroy it before the window.
+/// A GL renderer (3.3 core or ES 3.0, as the window's context is) drawing into that context;
+/// none (with `error` set) when the context lacks what it needs. Destroy it before the window.
 std::unique_ptr<Renderer> CreateGlRenderer(Window& window, std::string* error = nullptr);
 
 }  // namespace Platform

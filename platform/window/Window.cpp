@@ -7,9 +7,11 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <stdlib.h>
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/input/Input.h"
@@ -214,9 +216,14 @@ void KeepGlDriverLoaded() {
 
 }  // namespace
 
+const char* ToString(GlApi api) {
+  return api == GlApi::Es ? "es" : "desktop";
+}
+
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  GlApi api = GlApi::Desktop;
   bool videoStarted = false;
   // Lives exactly as long as the context.
   std::shared_ptr<int> life;
@@ -303,6 +310,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return nullptr;
   };
 
+  // Mesa hands out the newest ES it has (3.2) when 3.0 is asked for; held to 3.0, what a 3.0
+  // phone lacks raises GL errors here too. Mesa reads this once, when its first display opens
+  // (so before any window of either kind), for ES contexts only; a value already set is kept.
+  setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
   auto impl = std::make_unique<Impl>();
   if (!options.videoDriver.empty())
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str(), SDL_HINT_OVERRIDE);
@@ -314,10 +325,15 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   impl->videoStarted = true;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
 
+  const bool es = options.gl == GlApi::Es;
+  const int wantMajor = 3, wantMinor = es ? 0 : 3;
+  const std::string wanted = es ? "an OpenGL ES 3.0" : "an OpenGL 3.3 core";
+  // Before the window: SDL loads the GL library (EGL and GLES for ES) when it is created.
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wantMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wantMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -343,18 +359,27 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     SetIcon(impl->window, options.icon);
   impl->context = SDL_GL_CreateContext(impl->window);
   if (impl->context == nullptr) {
-    return fail("Could not create an OpenGL 3.3 core context with the " + driver +
+    return fail("Could not create " + wanted + " context with the " + driver +
                 " video driver: " + SDL_GetError());
   }
   if (SDL_GL_MakeCurrent(impl->window, impl->context) != 0)
     return fail(std::string("Could not make the OpenGL context current: ") + SDL_GetError());
+  // A driver may hand over another kind than asked (a desktop context for ES, or the reverse).
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool gotEs = version != nullptr && std::string_view(version).starts_with("OpenGL ES");
+  if (gotEs != es) {
+    return fail("Asked for " + wanted + " context, the " + driver + " video driver gave \"" +
+                (version != nullptr ? version : "") + "\"");
+  }
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 33) {
-    return fail("OpenGL " + std::to_string(major) + "." + std::to_string(minor) +
-                " is too old; the renderer needs 3.3");
+  if (major * 10 + minor < wantMajor * 10 + wantMinor) {
+    return fail(std::string(es ? "OpenGL ES " : "OpenGL ") + std::to_string(major) + "." +
+                std::to_string(minor) + " is too old; the renderer needs " +
+                std::to_string(wantMajor) + "." + std::to_string(wantMinor));
   }
+  impl->api = options.gl;
   impl->life = std::make_shared<int>(0);
   KeepGlDriverLoaded();
 
@@ -364,7 +389,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   const glm::ivec2 px = window->drawableSize();
   Log::Info("[Window] " + std::to_string(width) + "x" + std::to_string(height) + " (" +
             std::to_string(px.x) + "x" + std::to_string(px.y) + " pixels) on " + driver +
-            ", OpenGL " + window->glVersion() + ", " + window->glRenderer());
+            ", GL_VERSION \"" + window->glVersion() + "\", GL_RENDERER \"" + window->glRenderer() +
+            "\", GLSL \"" + window->glslVersion() + "\"");
   return window;
 }
 
@@ -541,6 +567,15 @@ std::string Window::glVersion() const {
 std::string Window::glRenderer() const {
   const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return text != nullptr ? text : "";
+}
+
+std::string Window::glslVersion() const {
+  const auto* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+  return text != nullptr ? text : "";
+}
+
+GlApi Window::glApi() const {
+  return impl_->api;
 }
 
 bool Window::paused() const {

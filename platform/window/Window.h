@@ -1,4 +1,5 @@
-// The desktop window: an SDL2 window with an OpenGL 3.3 core context, portrait by default. It
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (or, asked for, an OpenGL
+// ES 3.0 one, as a phone has), portrait by default. It
 // keeps Screen at the drawable size (pixels, which differ from the window's size on high-DPI
 // displays) and turns SDL's events into Input calls (the mouse is finger 0, Escape and the
 // Android back key are the back key), pause when the window loses focus or is minimised, and
@@ -13,6 +14,12 @@
 #include <glm/glm.hpp>
 
 namespace Platform {
+
+/// The kind of GL context: desktop 3.3 core, or ES 3.0 as phones have.
+enum class GlApi { Desktop, Es };
+
+/// "desktop" or "es".
+const char* ToString(GlApi api);
 
 struct WindowOptions {
   std::string title = "Kel";
@@ -31,12 +38,14 @@ struct WindowOptions {
   /// A PNG shown as the window's icon where the desktop draws one; none when empty. An
   /// unreadable file is logged and the window opens without it.
   std::filesystem::path icon;
+  /// The context asked for; ES 3.0 draws exactly what the phone build draws.
+  GlApi gl = GlApi::Desktop;
 };
 
 class Window {
  public:
-  /// None, with the reason in `error` (and logged), when no window or GL 3.3 context can be
-  /// made (no display, a driver without GL such as "dummy", too old a GL).
+  /// None, with the reason in `error` (and logged), when no window or GL context of the kind
+  /// asked for can be made (no display, a driver without GL such as "dummy", too old a GL).
   static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
@@ -58,9 +67,13 @@ class Window {
   glm::ivec2 drawableSize() const;
   /// The SDL video driver in use ("offscreen", "x11", "wayland" …).
   std::string videoDriver() const;
-  /// "4.5 (Core Profile) Mesa …" and "llvmpipe …".
+  /// "4.5 (Core Profile) Mesa …" (or "OpenGL ES 3.0 Mesa …"), "llvmpipe …" and "4.50" (or
+  /// "OpenGL ES GLSL ES 3.00").
   std::string glVersion() const;
   std::string glRenderer() const;
+  std::string glslVersion() const;
+  /// The kind of context the window holds.
+  GlApi glApi() const;
   bool paused() const;
 
   /// Lives as long as the GL context; GPU objects check it before they delete themselves.

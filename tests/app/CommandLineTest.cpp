@@ -30,6 +30,8 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_FALSE(ParseCommandLine({}).options.openedFromNotification);
   EXPECT_TRUE(ParseCommandLine({"--gallery"}).options.gallery);
   EXPECT_FALSE(ParseCommandLine({}).options.gallery);
+  EXPECT_TRUE(ParseCommandLine({"--gles"}).options.gles);
+  EXPECT_FALSE(ParseCommandLine({}).options.gles);
   EXPECT_DOUBLE_EQ(ParseCommandLine({}).options.frameTime, 1.0 / 60.0);
   const auto scripted =
       ParseCommandLine({"--console", "help", "--debug-mode", "--console=profile display"});
@@ -61,6 +63,7 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--console", ""}, "--console needs a command line"},
       {{"--debug-mode=1"}, "takes no value"},
       {{"--gallery=1"}, "takes no value"},
+      {{"--gles=1"}, "takes no value"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

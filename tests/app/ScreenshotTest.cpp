@@ -2,6 +2,7 @@
 // machine without a display would.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -26,11 +27,12 @@ std::string Text(const std::filesystem::path& file) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-int Shoot(const std::filesystem::path& data, const std::filesystem::path& png) {
+int Shoot(const std::filesystem::path& data, const std::filesystem::path& png,
+          const std::string& extra = "") {
   const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(KEL_BINARY) +
-                              "' --headless --frames 120 --data-dir '" + data.string() +
-                              "' --screenshot '" + png.string() + "' > '" + data.string() +
-                              "/out.txt' 2>&1";
+                              "' --headless --frames 120 " + extra + " --data-dir '" +
+                              data.string() + "' --screenshot '" + png.string() + "' > '" +
+                              data.string() + "/out.txt' 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -73,6 +75,27 @@ TEST(Screenshot, TheLoadingCoverIsDrawnTheSameEveryRun) {
   const auto sky = shot->GetPixel(40, 940);
   EXPECT_GT(int(sky.b), int(sky.r) + 80) << "blue sky";
   EXPECT_TRUE(Near(shot->GetPixel(175, 750), {255, 255, 255, 255}, 10)) << "the title's K";
+}
+
+TEST(Screenshot, AnEsContextDrawsTheDesktopPicture) {
+  KelTest::ScratchFolder dir;
+  const auto desktop = dir / "desktop.png";
+  const auto es = dir / "es.png";
+  ASSERT_EQ(Shoot(dir.path(), desktop), 0) << Text(dir / "out.txt");
+  EXPECT_EQ(Text(dir / "out.txt").find("GL_VERSION \"OpenGL ES"), std::string::npos);
+  ASSERT_EQ(Shoot(dir.path(), es, "--gles"), 0) << Text(dir / "out.txt");
+  EXPECT_NE(Text(dir / "out.txt").find("GL_VERSION \"OpenGL ES 3.0"), std::string::npos)
+      << Text(dir / "out.txt");
+
+  auto a = Platform::Texture2D::FromPng(ReadBytes(desktop), "desktop");
+  auto b = Platform::Texture2D::FromPng(ReadBytes(es), "es");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->pixels().size(), b->pixels().size());
+  int largest = 0;
+  for (size_t i = 0; i < a->pixels().size(); ++i)
+    largest = std::max(largest, std::abs(int(a->pixels()[i]) - int(b->pixels()[i])));
+  EXPECT_LE(largest, 1) << "the largest difference of a channel";
 }
 
 }  // namespace
