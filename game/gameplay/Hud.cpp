@@ -51,9 +51,11 @@ Kel::Sight::ScreenRect Hud::FreeArea() const {
   const float height = static_cast<float>(Platform::Screen::height());
   // The banner's room is kept whether or not a banner shows, so labels do not jump with it.
   const float banner = Infrastructure::Config::AdPlaces().bannerHeight * height;
+  // The screens' bars sit inside the safe area, so the room is counted from its edges.
+  const Platform::Rect safe = Platform::Screen::safeArea();
   Kel::Sight::ScreenRect area;
-  area.min = {screenInsets.x * unit, banner + screenInsets.y * unit};
-  area.max = {width - screenInsets.z * unit, height - screenInsets.w * unit};
+  area.min = {screenInsets.x * unit, safe.y + banner + screenInsets.y * unit};
+  area.max = {width - screenInsets.z * unit, safe.max().y - screenInsets.w * unit};
   return area;
 }
 

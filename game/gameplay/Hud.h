@@ -23,9 +23,9 @@ class Hud : public Platform::Component {
   Platform::Ref<Platform::Image> flagImage;
   Platform::Ref<Platform::Text> nameLabel;
   /// Room the label keeps from the screen's edges (left, bottom, right, top) in units of the
-  /// screens' canvas: the top holds the pause button and the level bar; the bottom is counted
-  /// from the top of the banner's room.
-  glm::vec4 screenInsets{12.0f, 12.0f, 12.0f, 180.0f};
+  /// screens' canvas: the top, counted from the safe area's, holds the pause button and the
+  /// level bar; the bottom is counted from the top of the banner's room.
+  glm::vec4 screenInsets{12.0f, 12.0f, 12.0f, 200.0f};
   KEL_FIELDS(flagImage, nameLabel, screenInsets)
 
   static constexpr float kRevealDelay = 0.1f;
