@@ -1,5 +1,7 @@
 #include "game/gameplay/Hud.h"
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
 #include "framework/localization/LocalText.h"
@@ -56,6 +58,17 @@ Kel::Sight::ScreenRect Hud::FreeArea() const {
   Kel::Sight::ScreenRect area;
   area.min = {screenInsets.x * unit, safe.y + banner + screenInsets.y * unit};
   area.max = {width - screenInsets.z * unit, safe.max().y - screenInsets.w * unit};
+  // Nor under what the open screen hangs from its top edge: the menu's level plate and road,
+  // the play screen's hint.
+  if (const Corvix::GameState* screen = Corvix::GameManager::CurrentState()) {
+    for (const Platform::Transform* child : screen->transform().children()) {
+      const auto* rect = dynamic_cast<const Platform::RectTransform*>(child);
+      if (rect == nullptr || rect->anchorMin.y < 1.0f || !child->gameObject().activeInHierarchy())
+        continue;
+      const float bottom = Platform::RectTransformUtility::ScreenRect(*rect).y;
+      area.max.y = std::min(area.max.y, bottom - screenInsets.y * unit);
+    }
+  }
   return area;
 }
 

@@ -1,7 +1,8 @@
 // The floating label over a racer: its name and its country's flag, shown a moment after the
 // level is built, always facing away from the camera so it reads the right way round. It is
 // drawn in the scene, so the screens' bars would cover it: each frame it is slid, flag and all,
-// into the part of the screen the bars leave free.
+// into the part of the screen the bars leave free (below what the open screen hangs from its top
+// edge, above the banner's room, inside the safe area).
 #pragma once
 
 #include <glm/glm.hpp>
