@@ -292,7 +292,7 @@ def state_win():
         gem_counter(),
         confetti("Confetti", at(CENTRE, (900, 900), (0, 420))),
         coin_path.coin_arc("CoinArc"),
-        panel("Panel", at(CENTRE, (920, 840), (0, 190)), [
+        panel("Panel", at(CENTRE, (920, 840), (0, 200)), [
             node("Badge", at(TOP, (220, 220), (0, 0)),
                  [image(YELLOW, sprite="Sprites/UI/circle")], [
                 node("Ring", full(), [image(WHITE, sprite="Sprites/UI/ring")]),
@@ -305,14 +305,15 @@ def state_win():
                  [image(INK, 0.08, sprite=PANEL, sliced=True)], [
                 icon("Gem", "Sprites/UI/gem_icon", at((0, 0.5), (180, 180), (170, 6))),
                 node("Amount", full((300, 0), (110, 0)), [text("+50", 110, INK, 3, 56)])])]),
-        ad_button("AdButton", at(BOTTOM, (700, 180), (0, 585)), "AdButton", "Claim x5", GREEN,
+        # Low enough to clear the panel on a squarer screen, high enough to clear the banner's
+        # room (the bottom 7.5 %) on a taller one; NEXT takes the advertisement's place.
+        ad_button("AdButton", at(BOTTOM, (700, 180), (0, 440)), "AdButton", "Claim x5", GREEN,
                   delay=0.2),
         # A plain caption on the backdrop, shown late: the advertisement comes first.
-        node("NoButton", at(BOTTOM, (520, 160), (0, 410)),
+        node("NoButton", at(BOTTOM, (520, 160), (0, 260)),
              [image(WHITE, 0.0, raycast=True), {"component": "Button"}, show_hide(FADE, FADE, 0.6)],
              [label("NO, THANKS", 50, fit_min=30, lift=0)]),
-        # Above the banner's room (the bottom 7.5 %, 144 units on a 9:16 phone).
-        button("NextButton", at(BOTTOM, (620, 180), (0, 240)), BLUE,
+        button("NextButton", at(BOTTOM, (620, 180), (0, 440)), BLUE,
                [label("NEXT", 90, fit_min=50)], active=False),
     ]
     return root
@@ -337,9 +338,10 @@ def state_lose():
             progress_bar("Progress", at(TOP, (700, 70), (0, -450)), ORANGE),
             node("ProgressLabel", at(TOP, (800, 110), (0, -570)),
                  [text("0% Completed!", 64, INK, 4, 36)])]),
-        ad_button("AdButton", at(BOTTOM, (660, 170), (0, 590)), "AdButton", "SKIP LEVEL", ORANGE,
+        # Clear of the panel on a squarer screen and of the banner's room on a taller one.
+        ad_button("AdButton", at(BOTTOM, (660, 170), (0, 490)), "AdButton", "SKIP LEVEL", ORANGE,
                   delay=0.2),
-        button("TryAgainButton", at(BOTTOM, (720, 210), (0, 340)), GREEN,
+        button("TryAgainButton", at(BOTTOM, (720, 210), (0, 290)), GREEN,
                [label("TRY AGAIN", 96, fit_min=50, lift=10)], delay=0.3),
     ]
     return root
