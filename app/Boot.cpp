@@ -54,6 +54,8 @@ Platform::EngineOptions EngineOptionsFor(const BootOptions& options) {
   engine.openedFromNotification = run.openedFromNotification;
   engine.width = run.width;
   engine.height = run.height;
+  engine.safeInsetTop = static_cast<float>(run.safeTop);
+  engine.safeInsetBottom = static_cast<float>(run.safeBottom);
   engine.echoLog = options.echoLog;
   // A screenshot needs something drawn: headless runs then draw off-screen.
   engine.render = !run.headless || !run.screenshot.empty() || options.drawHeadless;

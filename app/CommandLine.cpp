@@ -27,10 +27,18 @@ std::string Usage() {
          "  --data-dir DIR      keep preferences, saved files, logs and caches under DIR\n"
          "  --resources DIR     load the game's resources from DIR\n"
          "  --size WxH          window size (default 540x960, portrait)\n"
-         "  --screenshot FILE   save a PNG of the last frame before exit (drawn off-screen\n"
-         "                      when headless)\n"
-         "  --gles              draw on an OpenGL ES 3.0 context, as phones have, instead of\n"
-         "                      desktop OpenGL 3.3\n"
+         "  --safe-area T,B     pixels a phone's cutout and gesture bar take off the top and
+"
+         "                      the bottom; screens keep their content clear of them
+"
+         "  --screenshot FILE   save a PNG of the last frame before exit (drawn off-screen
+"
+         "                      when headless)
+"
+         "  --gles              draw on an OpenGL ES 3.0 context, as phones have, instead of
+"
+         "                      desktop OpenGL 3.3
+"
          "  --level N           go on with the campaign from level N (saved as the progress)\n"
          "  --language N        play in language N (0 English, 1 Persian), remembered\n"
          "  --autoplay N        a scripted player plays N levels through the menus, prints a\n"
@@ -150,6 +158,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.width = w;
       o.height = h;
       o.windowAsked = true;
+    } else if (arg == "--safe-area") {
+      if (!value(text))
+        return result;
+      const size_t comma = text.find(',');
+      int top = 0, bottom = 0;
+      if (comma == std::string::npos || !ParseNumber(text.substr(0, comma), top) ||
+          !ParseNumber(text.substr(comma + 1), bottom) || top < 0 || bottom < 0 || top > 4096 ||
+          bottom > 4096) {
+        result.error = "--safe-area needs TOP,BOTTOM pixels from 0 to 4096, not \"" + text + "\"";
+        return result;
+      }
+      o.safeTop = top;
+      o.safeBottom = bottom;
     } else if (arg == "--screenshot") {
       if (!value(o.screenshot))
         return result;

@@ -22,6 +22,9 @@ struct Options {
   int height = 960;
   /// --size was given: a window of that size is wanted (not a headless run by default).
   bool windowAsked = false;
+  /// Pixels a phone's cutout and gesture bar take off the top and the bottom of the screen.
+  int safeTop = 0;
+  int safeBottom = 0;
   /// A PNG of the last frame is written here before exit.
   std::string screenshot;
   /// Draw on an OpenGL ES 3.0 context (as phones have) instead of desktop GL 3.3.

@@ -10,6 +10,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/RectTransform.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/SafeArea.h"
 
 namespace Corvix {
 namespace {
@@ -189,6 +190,10 @@ void GameManager::AttachState(GameState* screen) {
   if (own == nullptr) {
     if (Platform::Canvas* canvas = Canvas()) {
       object.transform().SetParent(&canvas->transform(), false);
+      // Every screen keeps its content clear of the phone's cutout and gesture bar, unless its
+      // template says otherwise with a safe area of its own.
+      if (object.GetComponent<Platform::SafeArea>() == nullptr)
+        object.AddComponent<Platform::SafeArea>();
     }
     return;
   }

@@ -59,7 +59,8 @@ class GameManager : public Base {
   static GameState* CloseCurrentState();
   /// The back step for a screen: closes it when it is a popup, goes back when it is the state.
   static void Back(GameState* screen);
-  /// Places a UI screen under the game's canvas (3D screens stay where they are).
+  /// Places a UI screen under the game's canvas, its content inside the screen's safe area (3D
+  /// screens stay where they are).
   static void AttachState(GameState* screen);
 
   static GameState* CurrentState();

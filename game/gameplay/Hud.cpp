@@ -1,5 +1,7 @@
 #include "game/gameplay/Hud.h"
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
 #include "framework/localization/LocalText.h"
@@ -51,9 +53,22 @@ Kel::Sight::ScreenRect Hud::FreeArea() const {
   const float height = static_cast<float>(Platform::Screen::height());
   // The banner's room is kept whether or not a banner shows, so labels do not jump with it.
   const float banner = Infrastructure::Config::AdPlaces().bannerHeight * height;
+  // The screens' bars sit inside the safe area, so the room is counted from its edges.
+  const Platform::Rect safe = Platform::Screen::safeArea();
   Kel::Sight::ScreenRect area;
-  area.min = {screenInsets.x * unit, banner + screenInsets.y * unit};
-  area.max = {width - screenInsets.z * unit, height - screenInsets.w * unit};
+  area.min = {screenInsets.x * unit, safe.y + banner + screenInsets.y * unit};
+  area.max = {width - screenInsets.z * unit, safe.max().y - screenInsets.w * unit};
+  // Nor under what the open screen hangs from its top edge: the menu's level plate and road,
+  // the play screen's hint.
+  if (const Corvix::GameState* screen = Corvix::GameManager::CurrentState()) {
+    for (const Platform::Transform* child : screen->transform().children()) {
+      const auto* rect = dynamic_cast<const Platform::RectTransform*>(child);
+      if (rect == nullptr || rect->anchorMin.y < 1.0f || !child->gameObject().activeInHierarchy())
+        continue;
+      const float bottom = Platform::RectTransformUtility::ScreenRect(*rect).y;
+      area.max.y = std::min(area.max.y, bottom - screenInsets.y * unit);
+    }
+  }
   return area;
 }
 

@@ -1,7 +1,8 @@
 // The floating label over a racer: its name and its country's flag, shown a moment after the
 // level is built, always facing away from the camera so it reads the right way round. It is
 // drawn in the scene, so the screens' bars would cover it: each frame it is slid, flag and all,
-// into the part of the screen the bars leave free.
+// into the part of the screen the bars leave free (below what the open screen hangs from its top
+// edge, above the banner's room, inside the safe area).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -23,9 +24,9 @@ class Hud : public Platform::Component {
   Platform::Ref<Platform::Image> flagImage;
   Platform::Ref<Platform::Text> nameLabel;
   /// Room the label keeps from the screen's edges (left, bottom, right, top) in units of the
-  /// screens' canvas: the top holds the pause button and the level bar; the bottom is counted
-  /// from the top of the banner's room.
-  glm::vec4 screenInsets{12.0f, 12.0f, 12.0f, 180.0f};
+  /// screens' canvas: the top, counted from the safe area's, holds the pause button and the
+  /// level bar; the bottom is counted from the top of the banner's room.
+  glm::vec4 screenInsets{12.0f, 12.0f, 12.0f, 200.0f};
   KEL_FIELDS(flagImage, nameLabel, screenInsets)
 
   static constexpr float kRevealDelay = 0.1f;

@@ -100,6 +100,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   web_ = std::make_unique<WebClient>();
   WebClient::SetCurrent(web_.get());
   Screen::Set(options_.width, options_.height, 160.0f);
+  Screen::SetSafeInsets(options_.safeInsetTop, options_.safeInsetBottom);
   if (options_.render)
     OpenDisplay();
   if (!renderer_)

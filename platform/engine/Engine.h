@@ -48,6 +48,10 @@ struct EngineOptions {
   /// Window size in screen units; the screen size of runs that do not draw.
   int width = 540;
   int height = 960;
+  /// Pixels the device cuts off the top and bottom of the screen (Screen::safeArea()); a phone
+  /// reports its own, the desktop takes these.
+  float safeInsetTop = 0.0f;
+  float safeInsetBottom = 0.0f;
   /// The window's icon: a PNG resource path, looked up in the resource roots.
   std::string windowIcon = "Icons/Kel_128";
   /// Catch-up fixed steps per frame at most; the rest of a long stall is dropped.

@@ -54,12 +54,16 @@ PixelBuffer Renderer::Capture(World& world, int superSize, std::string* error) {
   const int width = Screen::width();
   const int height = Screen::height();
   const float dpi = Screen::dpi();
-  // The same screen with more pixels: its density grows with it, so a canvas that keeps a
-  // physical size scales as one that follows the screen's size does.
-  Screen::Set(width * superSize, height * superSize, dpi * static_cast<float>(superSize));
+  const float insetTop = Screen::safeInsetTop(), insetBottom = Screen::safeInsetBottom();
+  const auto factor = static_cast<float>(superSize);
+  // The same screen with more pixels: its density and its cutouts grow with it, so a canvas
+  // that keeps a physical size scales as one that follows the screen's size does.
+  Screen::Set(width * superSize, height * superSize, dpi * factor);
+  Screen::SetSafeInsets(insetTop * factor, insetBottom * factor);
   Canvas::UpdateAllLayouts();
   PixelBuffer pixels = RenderOffscreen(world, {width * superSize, height * superSize}, &reason);
   Screen::Set(width, height, dpi);
+  Screen::SetSafeInsets(insetTop, insetBottom);
   Canvas::UpdateAllLayouts();
   if (pixels.empty() && error != nullptr)
     *error = reason;

@@ -13,6 +13,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ILayout.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/UiCamera.h"
 #include "platform/window/Screen.h"
 
@@ -69,6 +70,13 @@ bool Overlaps(const Rect& a, const Rect& b) {
 
 // ---- layout passes ---------------------------------------------------------------------------
 
+/// The rectangle `rt`'s children lay out in: its own, less the unsafe strips when it keeps
+/// them clear.
+Rect ChildArea(const RectTransform& rt) {
+  auto* safe = rt.gameObject().GetComponent<SafeArea>();
+  return safe != nullptr && safe->enabled() ? safe->ChildArea(rt) : rt.rect();
+}
+
 /// Places every rectangle under `t` in its parent's rectangle; true when any layout
 /// controller or element is active below (the caller then runs the layout passes).
 bool PlaceTree(Transform& t) {
@@ -82,7 +90,7 @@ bool PlaceTree(Transform& t) {
         layoutComponents = true;
     });
   }
-  const Rect r = rt->rect();
+  const Rect r = ChildArea(*rt);
   for (Transform* child : t.children()) {
     if (auto* crt = dynamic_cast<RectTransform*>(child)) {
       crt->Layout(r);
@@ -121,7 +129,7 @@ void ControlTree(Transform& t, bool horizontal) {
       }
     });
   }
-  const Rect r = rt->rect();
+  const Rect r = ChildArea(*rt);
   for (Transform* child : t.children()) {
     if (auto* crt = dynamic_cast<RectTransform*>(child)) {
       crt->Layout(r);

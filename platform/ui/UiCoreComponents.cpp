@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiModelStage.h"
 
@@ -57,6 +58,7 @@ void RegisterUiCoreComponents() {
   ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
   ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
   ComponentRegistry::Register<RectMask2D>("RectMask2D");
+  ComponentRegistry::Register<SafeArea>("SafeArea");
   ComponentRegistry::Register<Image>("Image");
   ComponentRegistry::Register<RawImage>("RawImage");
   ComponentRegistry::Register<Text>("Text");

@@ -3,8 +3,8 @@
 
 namespace Platform {
 
-/// Canvas, CanvasScaler, CanvasGroup, RectMask2D, Image, RawImage, Text, UiModelStage, and their
-/// animatable properties (colours, fill amount, group alpha).
+/// Canvas, CanvasScaler, CanvasGroup, RectMask2D, SafeArea, Image, RawImage, Text, UiModelStage,
+/// and their animatable properties (colours, fill amount, group alpha).
 void RegisterUiCoreComponents();
 
 }  // namespace Platform

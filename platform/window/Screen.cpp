@@ -1,5 +1,8 @@
 #include "platform/window/Screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Platform {
 namespace {
 
@@ -7,7 +10,13 @@ struct ScreenState {
   int width = 540;
   int height = 960;
   float dpi = 160.0f;
+  float insetTop = 0.0f;
+  float insetBottom = 0.0f;
 };
+
+float Inset(float pixels) {
+  return std::isfinite(pixels) && pixels > 0.0f ? pixels : 0.0f;
+}
 
 ScreenState& state() {
   static ScreenState s;
@@ -30,6 +39,25 @@ void Screen::Set(int width, int height, float dpi) {
   state().width = width > 0 ? width : 1;
   state().height = height > 0 ? height : 1;
   state().dpi = dpi > 0.0f ? dpi : 160.0f;
+}
+
+float Screen::safeInsetTop() {
+  return state().insetTop;
+}
+float Screen::safeInsetBottom() {
+  return state().insetBottom;
+}
+
+void Screen::SetSafeInsets(float top, float bottom) {
+  state().insetTop = Inset(top);
+  state().insetBottom = Inset(bottom);
+}
+
+Rect Screen::safeArea() {
+  const auto height = static_cast<float>(state().height);
+  const float bottom = std::min(state().insetBottom, height);
+  const float top = std::min(state().insetTop, height - bottom);
+  return {0.0f, bottom, static_cast<float>(state().width), height - bottom - top};
 }
 
 glm::vec2 Screen::WindowToPixels(glm::ivec2 windowSize, glm::ivec2 drawableSize,

@@ -24,6 +24,11 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(sized.options.width, 720);
   EXPECT_EQ(sized.options.height, 1280);
   EXPECT_EQ(sized.options.screenshot, "shot.png");
+  const auto notched = ParseCommandLine({"--safe-area", "60,34"});
+  ASSERT_EQ(notched.error, "");
+  EXPECT_EQ(notched.options.safeTop, 60);
+  EXPECT_EQ(notched.options.safeBottom, 34);
+  EXPECT_EQ(ParseCommandLine({}).options.safeTop, 0);
   EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
   EXPECT_TRUE(ParseCommandLine({"--version"}).options.version);
   EXPECT_TRUE(ParseCommandLine({"--opened-from-notification"}).options.openedFromNotification);
@@ -64,6 +69,9 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--debug-mode=1"}, "takes no value"},
       {{"--gallery=1"}, "takes no value"},
       {{"--gles=1"}, "takes no value"},
+      {{"--safe-area", "60"}, "--safe-area needs TOP,BOTTOM"},
+      {{"--safe-area", "-1,0"}, "--safe-area"},
+      {{"--safe-area", "60,x"}, "--safe-area"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

@@ -54,16 +54,15 @@ int Usage() {
   return 2;
 }
 
-// The game's screen canvas (resources/Scenes/Main.scene): an overlay scaled from a 1080x1920
-// portrait reference, matching width and height halfway.
+// The game's screen canvas (resources/Scenes/Main.scene): an overlay at least 1080 units wide
+// and 1600 tall, so a phone is always 1080 wide and a squarer screen keeps the screens' height.
 Platform::Transform& CreateScreenCanvas() {
   auto& canvas = Platform::GameObject::CreateUI("Canvas");
   canvas.AddComponent<Platform::Canvas>();
   auto& scaler = canvas.AddComponent<Platform::CanvasScaler>();
   scaler.uiScaleMode = Platform::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler.referenceResolution = {1080.0f, 1920.0f};
-  scaler.screenMatchMode = Platform::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
-  scaler.matchWidthOrHeight = 0.5f;
+  scaler.referenceResolution = {1080.0f, 1600.0f};
+  scaler.screenMatchMode = Platform::CanvasScaler::ScreenMatchMode::Expand;
   return canvas.transform();
 }
 

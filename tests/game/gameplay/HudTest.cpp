@@ -149,9 +149,9 @@ class RacerLabelTest : public KelTest::UiFixture {
 TEST_F(RacerLabelTest, ALabelPastAnEdgeOrUnderTheBarsIsSlidFlagAndAllIntoTheFreeArea) {
   StepSeconds(0.3);
   ASSERT_TRUE(hud->flagImage->enabled());
-  // What the play screen covers at 540 x 960: the pause button reaches 165 canvas units (82.5
+  // What the play screen covers at 540 x 960: the pause button reaches 180 canvas units (90
   // pixels) down from the top, and the banner's room is the bottom 7.5 % (72 pixels).
-  const float top = 960.0f - 82.5f;
+  const float top = 960.0f - 90.0f;
   const float bottom = 72.0f;
   struct Case {
     glm::vec3 racer;

@@ -93,7 +93,7 @@ def highlight(name, position):
 
 def close_button(name):
     """A round red button with a white X."""
-    return node(name, at(TOP_RIGHT, (124, 124), (-34, -34)), [
+    return node(name, at(TOP_RIGHT, (160, 160), (-70, -70)), [
         image(RED, sprite="Sprites/UI/circle", raycast=True), {"component": "Button"},
         show_hide(POP, SHRINK, 0.3)], [
         node("Ring", full(), [image(WHITE, sprite="Sprites/UI/ring")]),
@@ -114,11 +114,12 @@ def popup_challenge():
     grid_height = ROW_PITCH * (rows - 1) + CARD[1]
     root["children"] = [
         gem_counter(),
-        panel("Panel", at(CENTRE, (980, 1500), (0, -10)), [
+        # Short enough for a squarer screen with a notch, the close button inside its top.
+        panel("Panel", at(CENTRE, (980, 1480)), [
             node("Title", at(TOP, (760, 130), (0, -100)), [text("CHALLENGES", 96, TITLE, 4, 56)]),
             # The cards and the highlight share one parent and are placed by hand: the code moves
             # the highlight to a card's anchored position.
-            node("Grid", at(TOP, (920, grid_height), (0, -200 - grid_height / 2)),
+            node("Grid", at(TOP, (920, grid_height), (0, -190 - grid_height / 2)),
                  children=list(cards) + [highlight("Highlight", card_position(0))]),
             close_button("CloseButton")])]
     return root
@@ -149,7 +150,7 @@ def popup_challenge_prelose():
             node("Balls", at(TOP, (620, 130), (0, -520)),
                  [image(INK, 0.08, sprite="Sprites/UI/panel_rounded", sliced=True)], balls)]),
         ad,
-        node("NoThanksButton", at(BOTTOM, (520, 110), (0, 410)),
+        node("NoThanksButton", at(BOTTOM, (520, 160), (0, 410)),
              [image(WHITE, 0.0, raycast=True), {"component": "Button"}, show_hide(FADE, FADE, 0.6)],
              [label("NO, THANKS", 50, fit_min=30, lift=0)]),
     ]

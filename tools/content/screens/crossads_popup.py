@@ -29,7 +29,7 @@ def popup_crossads():
                 {"component": "VideoPlayer", "isLooping": False}]),
             node("AdTag", at(TOP_LEFT, (120, 64), (100, -80)), [image(BLACK, 0.55)], [
                 node("Label", full(), [text("AD", 40, WHITE, 4)])]),
-            button("CloseButton", at(TOP_RIGHT, (110, 110), (-90, -90)), (0.2, 0.2, 0.25), [
+            button("CloseButton", at(TOP_RIGHT, (160, 160), (-90, -90)), (0.2, 0.2, 0.25), [
                 icon("Icon", "Sprites/UI/close_icon", full((40, 40)))], show=None),
             button("InstallButton", at(BOTTOM, (640, 180), (0, 230)), GREEN,
                    [label("INSTALL", 84, fit_min=48, lift=10)], delay=0.3),

@@ -163,7 +163,7 @@ def popup_lucky_spin():
                [label("SPIN", 100, fit_min=56, lift=10)], delay=0.2),
         ad,
         ad_sparkles("AdSparkles", at(CENTRE, (700, 230), (0, BUTTON_Y)), "AdSparkles"),
-        node("NoThanksButton", at(CENTRE, (520, 110), (0, BUTTON_Y - 170)),
+        node("NoThanksButton", at(CENTRE, (520, 160), (0, BUTTON_Y - 180)),
              [image(WHITE, 0.0, raycast=True), {"component": "Button"}, show_hide(FADE, FADE, 0.6)],
              [label("NO, THANKS", 50, fit_min=30, lift=0)], active=False),
     ]

@@ -71,16 +71,16 @@ def state_main():
              "instaButton": Ref("InstaButton", "Button")},
             show_hide(FADE, FADE)],
         "children": [
-            button("SettingsButton", at(TOP_LEFT, (130, 130), (100, -100)), PURPLE, [
+            button("SettingsButton", at(TOP_LEFT, (160, 160), (100, -100)), PURPLE, [
                 icon("Icon", "Sprites/UI/gear_icon", full((40, 40), (0, 6)))],
                 show=(SLIDE_DOWN, FADE), delay=0.1),
             # Under the gear, clear of the level's plate and road.
-            daily_reward.daily_reward("DailyReward", at(TOP_LEFT, (140, 140), (100, -270)),
+            daily_reward.daily_reward("DailyReward", at(TOP_LEFT, (160, 160), (100, -290)),
                                       delay=0.12),
             gem_counter(),
             # Right under the follow button, clear of the level's plate.
             purchase_popup.pending_purchase_button("PendingPurchase",
-                                                   at(TOP_RIGHT, (140, 140), (-110, -370)),
+                                                   at(TOP_RIGHT, (160, 160), (-110, -400)),
                                                    delay=0.12),
             node("Top", at(TOP, (760, 360), (0, -530)), [show_hide(SLIDE_DOWN, FADE, 0.05)], [
                 node("Plate", at(TOP, (620, 180), (0, -10)),
@@ -90,16 +90,16 @@ def state_main():
                 campaign_road("CampaignLevelRoad", at(TOP, (700, 130), (0, -270)),
                               "Top/CampaignLevelRoad")]),
             # First child, then its first child: where the gems of the reward fly from.
-            button("InstaButton", at(TOP_RIGHT, (380, 110), (-220, -215)), PINK, [
+            button("InstaButton", at(TOP_RIGHT, (380, 160), (-220, -225)), PINK, [
                 node("Reward", full(), children=[
                     icon("Gem", "Sprites/UI/gem_icon", at((0, 0.5), (84, 84), (56, 6)))]),
                 node("Label", full((110, 0), (42, 8)), [text("FOLLOW +300", 40, WHITE, 4, 30)])],
                 show=(SLIDE_DOWN, FADE), delay=0.15),
-            juicy(button("ChallengeButton", at(BOTTOM, (440, 150), (-240, 590)), PURPLE, [
+            juicy(button("ChallengeButton", at(BOTTOM, (440, 160), (-240, 590)), PURPLE, [
                 label("CHALLENGE", 56, fit_min=34),
                 lock_overlay("Locked", "CHALLENGE", "LEVEL 5", {"component": "UiChallengeLock"})],
                 show=(SLIDE_UP, FADE), delay=0.1)),
-            juicy(button("LuckyButton", at(BOTTOM, (440, 150), (240, 590)), ORANGE, [
+            juicy(button("LuckyButton", at(BOTTOM, (440, 160), (240, 590)), ORANGE, [
                 label("LUCKY SPIN", 56, fit_min=34),
                 lock_overlay("Locked", "LUCKY SPIN", "LEVEL 5", {
                     "component": "UiLuckySpinLock",
@@ -142,7 +142,7 @@ def state_playing():
             image(WHITE, 0.0, raycast=True),
             show_hide(FADE, FADE)],
         "children": [
-            button("PauseButton", at(TOP_LEFT, (130, 130), (100, -100)), PURPLE, [
+            button("PauseButton", at(TOP_LEFT, (160, 160), (100, -100)), PURPLE, [
                 icon("Icon", "Sprites/UI/pause_icon", full((56, 56), (0, 6)))],
                 show=(SLIDE_DOWN, FADE)),
             node("LevelProgress", at(TOP, (480, 120), (0, -100)), [
@@ -219,12 +219,12 @@ def popup_pause():
 
 def toggle_row(name, caption, y, base_path):
     """A caption and an on/off switch; the switch's green "on" face is its toggle graphic."""
-    switch = node("Switch", at((1, 0.5), (200, 100), (-140, 0)), [
-        image(sprite="Sprites/UI/switch_off", raycast=True),
+    switch = node("Switch", at((1, 0.5), (200, 160), (-140, 0)), [
+        image(sprite="Sprites/UI/switch_off", raycast=True, preserve=True),
         {"component": "Toggle", "isOn": True,
          "graphic": Ref(base_path + "/Switch/On", "Image")}], [
-        node("On", full(), [image(sprite="Sprites/UI/switch_on")])])
-    return node(name, at(TOP, (760, 130), (0, y)), [
+        node("On", full(), [image(sprite="Sprites/UI/switch_on", preserve=True)])])
+    return node(name, at(TOP, (760, 160), (0, y)), [
         image(INK, 0.08, sprite=PANEL, sliced=True)], [
         node("Label", full((300, 0), (-120, 0)), [text(caption, 60, INK, 3, 34)]),
         switch])
@@ -241,12 +241,12 @@ def popup_settings():
         "languageButton": Ref("Panel/Language/Choice", "Button"),
         "closeButton": Ref("Panel/CloseButton", "Button")})
     # The caption names the language the button switches to, in its own script (set by code).
-    language = node("Language", at(TOP, (760, 130), (0, -800)), [
+    language = node("Language", at(TOP, (760, 160), (0, -840)), [
         image(INK, 0.08, sprite=PANEL, sliced=True)], [
         node("Label", full((300, 0), (-120, 0)), [text("LANGUAGE", 60, INK, 3, 34)]),
-        button("Choice", at((1, 0.5), (230, 110), (-135, 0)), PURPLE,
+        button("Choice", at((1, 0.5), (230, 160), (-135, 0)), PURPLE,
                [label("", 56, fit_min=30, lift=6)], show=None)])
-    code = node("CodeInput", at(TOP, (760, 130), (0, -955)), [
+    code = node("CodeInput", at(TOP, (760, 160), (0, -1010)), [
         image((0.93, 0.92, 0.98), sprite=PANEL, sliced=True, raycast=True),
         {"component": "InputField",
          "textComponent": Ref("Panel/CodeInput/Text", "Text"),
@@ -257,21 +257,22 @@ def popup_settings():
         node("Placeholder", full((80, 0)), [text("Code", 56, INK, 3, alpha=0.4, overflow=True)]),
         node("Text", full((80, 0)), [text("", 56, INK, 3, overflow=True)])])
     root["children"] = [
-        panel("Panel", at(CENTRE, (900, 1335)), [
+        # A little low: the badge over its top stays clear of a notch on a squarer screen.
+        panel("Panel", at(CENTRE, (900, 1350), (0, -30)), [
             node("Badge", at(TOP, (200, 200), (0, 0)),
                  [image(PURPLE, sprite="Sprites/UI/circle")], [
                 node("Ring", full(), [image(WHITE, sprite="Sprites/UI/ring")]),
                 icon("Icon", "Sprites/UI/gear_icon", full((80, 80)))]),
             node("Title", at(TOP, (800, 130), (0, -190)), [text("SETTINGS", 96, TITLE, 4, 60)]),
-            toggle_row("Sound", "SOUND", -335, "Panel/Sound"),
-            toggle_row("Music", "MUSIC", -490, "Panel/Music"),
-            toggle_row("Vibration", "VIBRATION", -645, "Panel/Vibration"),
+            toggle_row("Sound", "SOUND", -330, "Panel/Sound"),
+            toggle_row("Music", "MUSIC", -500, "Panel/Music"),
+            toggle_row("Vibration", "VIBRATION", -670, "Panel/Vibration"),
             language,
             code,
             # Off for players: under the panel, so the panel does not carry a hole for it.
             button("WithdrawButton", at(BOTTOM, (600, 140), (0, -120)), BLUE,
                    [label("WITHDRAW", 64, fit_min=36)], show=None, active=False),
-            button("CloseButton", at(TOP, (600, 160), (0, -1155)), BLUE,
+            button("CloseButton", at(TOP, (600, 160), (0, -1190)), BLUE,
                    [label("CLOSE", 72, fit_min=40)], delay=0.15)])]
     return root
 
@@ -291,7 +292,7 @@ def state_win():
         gem_counter(),
         confetti("Confetti", at(CENTRE, (900, 900), (0, 420))),
         coin_path.coin_arc("CoinArc"),
-        panel("Panel", at(CENTRE, (920, 840), (0, 190)), [
+        panel("Panel", at(CENTRE, (920, 840), (0, 200)), [
             node("Badge", at(TOP, (220, 220), (0, 0)),
                  [image(YELLOW, sprite="Sprites/UI/circle")], [
                 node("Ring", full(), [image(WHITE, sprite="Sprites/UI/ring")]),
@@ -304,13 +305,15 @@ def state_win():
                  [image(INK, 0.08, sprite=PANEL, sliced=True)], [
                 icon("Gem", "Sprites/UI/gem_icon", at((0, 0.5), (180, 180), (170, 6))),
                 node("Amount", full((300, 0), (110, 0)), [text("+50", 110, INK, 3, 56)])])]),
-        ad_button("AdButton", at(BOTTOM, (700, 180), (0, 560)), "AdButton", "Claim x5", GREEN,
+        # Low enough to clear the panel on a squarer screen, high enough to clear the banner's
+        # room (the bottom 7.5 %) on a taller one; NEXT takes the advertisement's place.
+        ad_button("AdButton", at(BOTTOM, (700, 180), (0, 440)), "AdButton", "Claim x5", GREEN,
                   delay=0.2),
         # A plain caption on the backdrop, shown late: the advertisement comes first.
-        node("NoButton", at(BOTTOM, (520, 110), (0, 400)),
+        node("NoButton", at(BOTTOM, (520, 160), (0, 260)),
              [image(WHITE, 0.0, raycast=True), {"component": "Button"}, show_hide(FADE, FADE, 0.6)],
              [label("NO, THANKS", 50, fit_min=30, lift=0)]),
-        button("NextButton", at(BOTTOM, (620, 180), (0, 230)), BLUE,
+        button("NextButton", at(BOTTOM, (620, 180), (0, 440)), BLUE,
                [label("NEXT", 90, fit_min=50)], active=False),
     ]
     return root
@@ -335,9 +338,10 @@ def state_lose():
             progress_bar("Progress", at(TOP, (700, 70), (0, -450)), ORANGE),
             node("ProgressLabel", at(TOP, (800, 110), (0, -570)),
                  [text("0% Completed!", 64, INK, 4, 36)])]),
-        ad_button("AdButton", at(BOTTOM, (660, 170), (0, 590)), "AdButton", "SKIP LEVEL", ORANGE,
+        # Clear of the panel on a squarer screen and of the banner's room on a taller one.
+        ad_button("AdButton", at(BOTTOM, (660, 170), (0, 490)), "AdButton", "SKIP LEVEL", ORANGE,
                   delay=0.2),
-        button("TryAgainButton", at(BOTTOM, (720, 210), (0, 340)), GREEN,
+        button("TryAgainButton", at(BOTTOM, (720, 210), (0, 290)), GREEN,
                [label("TRY AGAIN", 96, fit_min=50, lift=10)], delay=0.3),
     ]
     return root

@@ -10,7 +10,7 @@ from blocks import (BLUE, CENTRE, FADE, GREEN, GREY, INK, POP, RED, SHRINK, TITL
 STAR = "Sprites/UI/star_icon"
 STARS = 5
 STAR_ROW = "Panel/Stars"
-STAR_PITCH = 160
+STAR_PITCH = 170
 
 
 def badge(colour, children):
@@ -49,7 +49,7 @@ def popup_internet():
 def star(i):
     """A dim star taking the tap, with its lit face over it."""
     x = STAR_PITCH * (i - (STARS - 1) / 2)
-    return node("Star%d" % (i + 1), at(CENTRE, (150, 150), (x, 0)), [
+    return node("Star%d" % (i + 1), at(CENTRE, (160, 160), (x, 0)), [
         image(GREY, 0.45, sprite=STAR, preserve=True, raycast=True), {"component": "Button"},
         show_hide(POP, SHRINK, 0.1 + 0.05 * i)], [
         node("Lit", full(), [image(YELLOW, sprite=STAR, preserve=True)], active=False)])
@@ -70,9 +70,9 @@ def popup_rateus():
             node("Description", at(TOP, (800, 200), (0, -360)),
                  [text("Enjoying the race?\nTap a star to rate it!", 56, INK, 4, 32)]),
             node("Stars", at(TOP, (820, 170), (0, -560)), children=[star(i) for i in range(STARS)]),
-            button("SendButton", at(TOP, (600, 150), (0, -760)), GREEN,
+            button("SendButton", at(TOP, (600, 160), (0, -760)), GREEN,
                    [label("SEND", 72, fit_min=40)], active=False),
-            button("CloseButton", at(TOP, (600, 150), (0, -940)), BLUE,
+            button("CloseButton", at(TOP, (600, 160), (0, -940)), BLUE,
                    [label("CLOSE", 72, fit_min=40)], delay=0.15)])]
     return root
 

@@ -174,7 +174,7 @@ def popup_reward():
                                                 GREEN, delay=0.2), "Watch")),
             container("Buy", buy_button())]),
         # A plain caption on the backdrop, as on the win screen.
-        node("LoseIt", at(CENTRE, (520, 110), (0, -780)),
+        node("LoseIt", at(CENTRE, (520, 160), (0, -780)),
              [image(WHITE, 0.0, raycast=True), {"component": "Button"}, show_hide(FADE, FADE, 0.6)],
              [label("NO, THANKS", 50, fit_min=30, lift=0)], active=False),
     ]
