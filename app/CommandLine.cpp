@@ -27,18 +27,12 @@ std::string Usage() {
          "  --data-dir DIR      keep preferences, saved files, logs and caches under DIR\n"
          "  --resources DIR     load the game's resources from DIR\n"
          "  --size WxH          window size (default 540x960, portrait)\n"
-         "  --safe-area T,B     pixels a phone's cutout and gesture bar take off the top and
-"
-         "                      the bottom; screens keep their content clear of them
-"
-         "  --screenshot FILE   save a PNG of the last frame before exit (drawn off-screen
-"
-         "                      when headless)
-"
-         "  --gles              draw on an OpenGL ES 3.0 context, as phones have, instead of
-"
-         "                      desktop OpenGL 3.3
-"
+         "  --safe-area T,B     pixels a phone's cutout and gesture bar take off the top and\n"
+         "                      the bottom; screens keep their content clear of them\n"
+         "  --screenshot FILE   save a PNG of the last frame before exit (drawn off-screen\n"
+         "                      when headless)\n"
+         "  --gles              draw on an OpenGL ES 3.0 context, as phones have, instead of\n"
+         "                      desktop OpenGL 3.3\n"
          "  --level N           go on with the campaign from level N (saved as the progress)\n"
          "  --language N        play in language N (0 English, 1 Persian), remembered\n"
          "  --autoplay N        a scripted player plays N levels through the menus, prints a\n"
