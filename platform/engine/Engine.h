@@ -78,7 +78,8 @@ class Engine {
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
   /// The application went to the background (true) or came back (the window's focus and
-  /// minimising): mutes the audio and tells every component; saves the preferences on the way.
+  /// minimising, the phone's background events): mutes the audio and tells every component;
+  /// saves the preferences on the way.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
   /// The system is short of memory: drops what can be loaded again (cached assets nobody
