@@ -39,6 +39,7 @@
 #include "platform/ui/UiInteractionComponents.h"
 #include "platform/video/VideoPlayer.h"
 #include "platform/web/WebClient.h"
+#include "platform/window/AppEvents.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
 
@@ -105,6 +106,17 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     OpenDisplay();
   if (!renderer_)
     renderer_ = std::make_unique<NullRenderer>();
+  if (!window_) {
+    AppEventHandlers handlers;
+    handlers.onBackground = [this](bool background) { SetPaused(background); };
+    handlers.onLowMemory = [this] { ReleaseCaches(); };
+    handlers.onTerminate = [this] { Terminate(); };
+    handlers.onQuit = [this] { RequestQuit(); };
+    std::string error;
+    headlessEvents_ = HeadlessEvents::Open(std::move(handlers), &error);
+    if (!headlessEvents_)
+      Log::Warning("[Engine] No SDL event queue (" + error + "); lifecycle events go unheard");
+  }
   Audio::Open(options_.headless);
   world_ = std::make_unique<World>();
 }
@@ -130,6 +142,8 @@ void Engine::OpenDisplay() {
   }
   window_->onPause = [this](bool paused) { SetPaused(paused); };
   window_->onQuit = [this] { RequestQuit(); };
+  window_->onLowMemory = [this] { ReleaseCaches(); };
+  window_->onTerminate = [this] { Terminate(); };
   renderer_ = CreateGlRenderer(*window_, &error);
   if (!renderer_) {
     Log::Error("No renderer (" + error + "); nothing will be drawn");
@@ -143,6 +157,7 @@ Engine::~Engine() {
   Audio::Close();     // after the sources have stopped, before the window goes
   renderer_.reset();  // before the window whose context it draws with
   window_.reset();
+  headlessEvents_.reset();
   while (!stateOrder_.empty()) {
     const auto owned = std::move(stateOrder_.back());
     stateOrder_.pop_back();
@@ -203,6 +218,8 @@ void Engine::RunFrame() {
   // Input: window events, then web transfers, so their answers land before the update.
   if (window_)
     window_->PumpEvents();
+  if (headlessEvents_)
+    headlessEvents_->Pump();
   Native::DeliverMessages();
   Input::BeginFrame();
   web_->Poll();
@@ -267,13 +284,35 @@ int Engine::Run(std::optional<int64_t> frames) {
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
   }
-  world_->SendApplicationQuit();
+  SendQuitOnce();
   FlushPreferences(true);
   return 0;
 }
 
 void Engine::RequestQuit() {
   quitRequested_ = true;
+}
+
+void Engine::SendQuitOnce() {
+  if (quitSent_)
+    return;
+  quitSent_ = true;
+  world_->SendApplicationQuit();
+}
+
+void Engine::Terminate() {
+  Log::Info("[Engine] The system is ending the app");
+  SendQuitOnce();
+  FlushPreferences(true);
+  RequestQuit();
+}
+
+size_t Engine::ReleaseCaches() {
+  const size_t before = resources_->cachedCount();
+  resources_->UnloadUnusedAssets();
+  const size_t released = before - resources_->cachedCount();
+  Log::Info("[Engine] Low memory: " + std::to_string(released) + " cached asset(s) released");
+  return released;
 }
 
 bool Engine::SaveScreenshot(const std::filesystem::path& path) {

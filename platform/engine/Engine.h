@@ -3,6 +3,7 @@
 // routines, late update, render, end of frame. Headless runs use a virtual clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@ class Resources;
 class PreferenceStore;
 class WebClient;
 class Window;
+class HeadlessEvents;
 class Renderer;
 class CaptureStatus;
 class CaptureWriter;
@@ -82,9 +84,17 @@ class Engine {
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
   /// The application went to the background (true) or came back (the window's focus and
-  /// minimising): mutes the audio and tells every component; saves the preferences on the way.
+  /// minimising, the phone's background events): mutes the audio and tells every component;
+  /// saves the preferences on the way.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
+  /// The system is short of memory: drops what can be loaded again (cached assets nobody
+  /// holds). Returns how many were dropped.
+  size_t ReleaseCaches();
+  /// The system is ending the app and may not wait for the frame to finish: every component
+  /// hears the quit now and the preferences are saved, then the loop stops. The quit is told
+  /// once per run, whichever way the run ends.
+  void Terminate();
 
   World& world() { return *world_; }
   Resources& resources() { return *resources_; }
@@ -127,6 +137,7 @@ class Engine {
  private:
   void FlushPreferences(bool force);
   void OpenDisplay();
+  void SendQuitOnce();
 
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
@@ -135,6 +146,8 @@ class Engine {
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<Window> window_;
+  /// SDL's queue when there is no window, for the lifecycle events.
+  std::unique_ptr<HeadlessEvents> headlessEvents_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<World> world_;
   std::unique_ptr<CaptureWriter> captures_;
@@ -143,6 +156,7 @@ class Engine {
   std::vector<std::shared_ptr<void>> stateOrder_;
   double lastPrefsFlush_ = 0.0;
   bool quitRequested_ = false;
+  bool quitSent_ = false;
   bool paused_ = false;
 };
 

@@ -12,7 +12,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
-#ifndef __ANDROID__
+#ifdef __ANDROID__
+#include "platform/native/android/AndroidBackend.h"
+#else
 #include "platform/native/desktop/DesktopServices.h"
 #endif
 
@@ -28,7 +30,10 @@ struct Message {
 /// The platform's own classes are there from the first look-up on, whatever runs first.
 struct Registry {
   Registry() {
-#ifndef __ANDROID__
+#ifdef __ANDROID__
+    classes[AndroidBackend::kServicesEntryClass] =
+        AndroidBackend::FactoryFor(AndroidBackend::kServicesEntryClass);
+#else
     classes[DesktopServices::kEntryClass] = DesktopServices::EntryFactory();
 #endif
   }
@@ -149,10 +154,17 @@ std::string NativeMethodTable::ToString() const {
 
 // ---- classes ----------------------------------------------------------------------------------
 
-void Native::RegisterClass(const std::string& className, Factory factory) {
+Native::Factory Native::RegisterClass(const std::string& className, Factory factory) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  registry.classes[className] = std::move(factory);
+  Factory previous;
+  if (const auto it = registry.classes.find(className); it != registry.classes.end()) {
+    previous = std::move(it->second);
+    registry.classes.erase(it);
+  }
+  if (factory)
+    registry.classes[className] = std::move(factory);
+  return previous;
 }
 
 bool Native::IsClassRegistered(const std::string& className) {

@@ -2,8 +2,8 @@
 // the phone's native services SDK. Objects are built from registered class names and called by
 // method name with string arguments; native code answers with messages addressed to a scene
 // object, queued from any thread and delivered on the main thread once a frame. On the desktop
-// the registry starts with the in-process services stand-in; an Android build would register
-// JNI-backed classes instead.
+// the registry starts with the in-process services stand-in; on a phone the JNI back end
+// (native/android/) registers Java classes instead.
 #pragma once
 
 #include <cstddef>
@@ -70,7 +70,9 @@ class Native {
       std::function<std::shared_ptr<NativeObject>(const std::vector<std::string>& args)>;
 
   /// Adds (or replaces) the class `className`; the factory may throw like a constructor.
-  static void RegisterClass(const std::string& className, Factory factory);
+  /// Returns the factory it replaced (empty when there was none), to put back later; an empty
+  /// `factory` removes the class.
+  static Factory RegisterClass(const std::string& className, Factory factory);
   static bool IsClassRegistered(const std::string& className);
   /// A new object of a registered class. Throws std::runtime_error when the class is unknown,
   /// and passes on whatever the factory throws.

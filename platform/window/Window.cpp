@@ -394,22 +394,47 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   return window;
 }
 
+void Window::UpdatePause() {
+  Impl& s = *impl_;
+  const bool paused = !s.focused || s.minimized || s.background;
+  if (paused == s.paused)
+    return;
+  s.paused = paused;
+  if (onPause)
+    onPause(paused);
+}
+
 void Window::PumpEvents() {
   Impl& s = *impl_;
-  const bool wasPaused = s.paused;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
       case SDL_QUIT:
-      case SDL_APP_TERMINATING:
         if (onQuit)
           onQuit();
         break;
+      // The system may give no more time once the app is in the background: the pause hooks
+      // run now, not after the rest of the queue.
       case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
         s.background = true;
+        UpdatePause();
         break;
+      case SDL_APP_WILLENTERFOREGROUND:
       case SDL_APP_DIDENTERFOREGROUND:
         s.background = false;
+        UpdatePause();
+        break;
+      case SDL_APP_LOWMEMORY:
+        if (onLowMemory)
+          onLowMemory();
+        break;
+      case SDL_APP_TERMINATING:
+        if (onTerminate) {
+          onTerminate();
+        } else if (onQuit) {
+          onQuit();
+        }
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -520,9 +545,7 @@ void Window::PumpEvents() {
         break;
     }
   }
-  s.paused = !s.focused || s.minimized || s.background;
-  if (s.paused != wasPaused && onPause)
-    onPause(s.paused);
+  UpdatePause();
 }
 
 void Window::SwapBuffers() {

@@ -2,8 +2,9 @@
 // ES 3.0 one, as a phone has), portrait by default. It
 // keeps Screen at the drawable size (pixels, which differ from the window's size on high-DPI
 // displays) and turns SDL's events into Input calls (the mouse is finger 0, Escape and the
-// Android back key are the back key), pause when the window loses focus or is minimised, and
-// quit when it is closed. Works with SDL_VIDEODRIVER=offscreen (no display; Mesa EGL) and x11.
+// Android back key are the back key), pause when the window loses focus or is minimised or the
+// app goes to the background, low memory, and quit when it is closed or the system ends the
+// app. Works with SDL_VIDEODRIVER=offscreen (no display; Mesa EGL) and x11.
 #pragma once
 
 #include <filesystem>
@@ -79,16 +80,22 @@ class Window {
   /// Lives as long as the GL context; GPU objects check it before they delete themselves.
   std::weak_ptr<const void> contextLife() const;
 
-  /// True when the window lost focus or was minimised, false when it is back.
+  /// True when the window lost focus, was minimised or the app went to the background; false
+  /// when all of that is over. A trip to the background is told at once, mid-queue.
   std::function<void(bool paused)> onPause;
-  /// The window was closed or the system asked the app to end.
+  /// The window was closed or the user asked the app to end.
   std::function<void()> onQuit;
+  /// The system is short of memory.
+  std::function<void()> onLowMemory;
+  /// The system is ending the app (onQuit when this is unset).
+  std::function<void()> onTerminate;
   /// The drawable size changed (Screen is already updated).
   std::function<void(int width, int height)> onResize;
 
  private:
   struct Impl;
   explicit Window(std::unique_ptr<Impl> impl);
+  void UpdatePause();
   std::unique_ptr<Impl> impl_;
 };
 

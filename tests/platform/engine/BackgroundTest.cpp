@@ -93,6 +93,45 @@ TEST_F(BackgroundTest, FocusLossOrMinimisingMutesEverythingAndComingBackRestores
   Platform::AudioListener::setVolume(1.0f);
 }
 
+// A phone sends the window's and the app's events together, in this order, when the app goes
+// away and when it comes back; the components hear one pause and one resume, the resume only
+// once the window has its focus again.
+TEST_F(BackgroundTest, APhonesTripToTheBackgroundPausesOnceAndResumesWhenAllIsBack) {
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  auto window = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId;
+    e.window.event = what;
+    push(e);
+  };
+  auto app = [&](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    push(e);
+  };
+  window(SDL_WINDOWEVENT_FOCUS_LOST);
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  app(SDL_APP_WILLENTERBACKGROUND);
+  app(SDL_APP_DIDENTERBACKGROUND);
+  Step();
+  EXPECT_EQ(recorder->pauses, std::vector<bool>{true});
+
+  app(SDL_APP_WILLENTERFOREGROUND);
+  app(SDL_APP_DIDENTERFOREGROUND);
+  Step();
+  EXPECT_TRUE(engine().paused()) << "still minimised and without focus";
+  window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window(SDL_WINDOWEVENT_RESTORED);
+  Step();
+  EXPECT_FALSE(engine().paused());
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true, false}));
+
+  app(SDL_APP_TERMINATING);
+  Step();
+  EXPECT_TRUE(engine().quitRequested());
+}
+
 TEST_F(BackgroundTest, ANewRunStartsAudible) {
   Send(SDL_WINDOWEVENT_FOCUS_LOST);
   ASSERT_TRUE(Platform::AudioListener::muted());

@@ -1,5 +1,6 @@
 #include "services/profile/Profile.h"
 
+#include <SDL2/SDL.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -159,6 +160,21 @@ TEST_F(ProfileTest, PausingAndQuittingSaveEvenWhenNothingChanged) {
   engine().RequestQuit();
   engine().Run(1);
   EXPECT_TRUE(fs::exists(File()));
+}
+
+// As a phone tells it, through SDL's queue: the profile is on disk by the end of the frame
+// that heard the app leave, and of the one that heard the system end it.
+TEST_F(ProfileTest, ThePhoneSendingTheAppAwayOrEndingItSavesTheProfileThatFrame) {
+  for (const Uint32 type : {SDL_APP_DIDENTERBACKGROUND, SDL_APP_TERMINATING}) {
+    SCOPED_TRACE(type);
+    fs::remove(File());
+    SDL_Event e{};
+    e.type = type;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    Step();
+    EXPECT_TRUE(fs::exists(File()));
+  }
+  EXPECT_TRUE(engine().quitRequested());
 }
 
 TEST_F(ProfileTest, ADamagedProfileIsKeptAsideAndTheRunGoesOnSaving) {
