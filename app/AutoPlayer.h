@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ThrowPlanner.h"
+#include "game/gameplay/ThrowPlanner.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
 #include "platform/serialize/Fields.h"
@@ -68,7 +68,7 @@ class AutoPlayer : public Platform::Component {
 
   void Setup(int levels, bool watchAds, bool challenges = false);
   /// How the person times throws; the perfect player unless told.
-  void SetSkill(const Skill& skill, uint32_t seed) { planner_.Setup(skill, seed); }
+  void SetSkill(const Kel::Skill& skill, uint32_t seed) { planner_.Setup(skill, seed); }
   const std::vector<Level>& levels() const { return levels_; }
   /// False when the run was given up.
   bool ok() const { return ok_; }
@@ -131,7 +131,7 @@ class AutoPlayer : public Platform::Component {
   bool playing_ = false;
   bool reported_ = true;
   float levelStart_ = 0.0f;
-  ThrowPlanner planner_;
+  Kel::ThrowPlanner planner_;
   int gemsAtStart_ = 0;
   int coinsAtStart_ = 0;
   // What the racer had still to score on its segment last frame, and which segment that was.

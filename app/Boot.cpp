@@ -163,19 +163,16 @@ void Session::OnLoadCompleted() {
 std::string Session::ChooseSkill() {
   const Options& run = options_.run;
   handSeed_ = run.seed ? *run.seed : std::random_device()();
-  const auto asset = Platform::Resources::Load<Platform::JsonAsset>("Configs/Skills");
-  if (!asset) {
+  const Kel::SkillsResult& skills = Kel::Skills();
+  if (!skills.error.empty()) {
     // Without the file the scripted player is the perfect one.
-    return run.skill.empty() ? std::string() : "--skill: there is no Configs/Skills.json";
+    return run.skill.empty() ? std::string() : "Configs/Skills.json: " + skills.error;
   }
-  const SkillsResult skills = ParseSkills(asset->document);
-  if (!skills.error.empty())
-    return "Configs/Skills.json: " + skills.error;
   const std::string name = run.skill.empty() ? skill_.name : run.skill;
-  const Skill* found = FindSkill(skills.skills, name);
+  const Kel::Skill* found = Kel::FindSkill(skills.skills, name);
   if (found == nullptr)
     return "--skill: no skill \"" + name + "\" in Configs/Skills.json (" +
-           SkillNames(skills.skills) + ")";
+           Kel::SkillNames(skills.skills) + ")";
   skill_ = *found;
   return {};
 }

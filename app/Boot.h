@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/Skill.h"
+#include "game/gameplay/Skill.h"
 #include "platform/object/Ref.h"
 
 namespace Platform {
@@ -65,7 +65,7 @@ class Session {
   std::string ChooseSkill();
 
   BootOptions options_;
-  Skill skill_;
+  Kel::Skill skill_;
   uint32_t handSeed_ = 0;
   std::unique_ptr<Platform::Engine> engine_;
   Platform::Ref<AutoPlayer> autoPlayer_;

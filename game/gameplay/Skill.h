@@ -1,7 +1,7 @@
-// How a scripted person times a throw: the skills of Configs/Skills.json (how far ahead the
-// person reads the bounce, how long a tap takes to land, where in a scoring moment they aim and
-// how widely they miss it) and the hand that draws those times from its own generator, so the
-// game's random stream is the same whichever skill plays a seed.
+// How a person times a throw: the skills of Configs/Skills.json (how far ahead the person reads
+// the bounce, how long a tap takes to land, where in a scoring moment they aim and how widely
+// they miss it), for the scripted players of tests and balance runs and for the rivals a level
+// names, and the hand that draws those times from its own generator.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "platform/serialize/Json.h"
 
-namespace App {
+namespace Kel {
 
 /// One skill; the defaults are the perfect player's.
 struct Skill {
@@ -27,8 +27,10 @@ struct Skill {
   float aimPoint = 0.0f;
   /// Spread in seconds of the tap around the aimed moment (normal): it can land early or late.
   float aimSpread = 0.0f;
+  /// Chance of letting a scoring moment go by untried (a glance away, a hesitation).
+  float skipChance = 0.0f;
   KEL_FIELDS(name, anticipation, reactionMean, reactionSpread, reactionMin, reactionMax, aimPoint,
-             aimSpread)
+             aimSpread, skipChance)
 };
 
 struct SkillsResult {
@@ -39,6 +41,9 @@ struct SkillsResult {
 /// Reads {"skills": [...]}; an error names the first bad skill (no name, a name twice, negative
 /// or inverted times, an aim point outside 0..1).
 SkillsResult ParseSkills(const Platform::Json& document);
+
+/// Configs/Skills, read once per engine run; the error says why when it is missing or bad.
+const SkillsResult& Skills();
 
 /// The skill called `name` (case as written), or none.
 const Skill* FindSkill(const std::vector<Skill>& skills, std::string_view name);
@@ -56,6 +61,8 @@ class Hand {
   /// When the tap lands for a scoring window from `opens` to `closes`, seen at `seenAt`: the
   /// aimed moment with its error, but never sooner than a reaction after it was seen.
   float TapTime(float seenAt, float opens, float closes);
+  /// Whether the person lets this scoring moment go by.
+  bool Skips();
 
  private:
   float Normal(float mean, float spread);
@@ -66,4 +73,4 @@ class Hand {
   uint64_t state_ = 0;
 };
 
-}  // namespace App
+}  // namespace Kel

@@ -1,6 +1,6 @@
 // The scripted person's skills: the shipped file, what a bad one is refused for, and the hand's
 // taps (never before a reaction, spread as the skill says, the same for the same seed).
-#include "app/Skill.h"
+#include "game/gameplay/Skill.h"
 
 #include <cmath>
 #include <string>
@@ -10,26 +10,26 @@
 
 namespace {
 
-using App::Hand;
-using App::ParseSkills;
-using App::Skill;
+using Kel::Hand;
+using Kel::ParseSkills;
+using Kel::Skill;
 
 TEST(Skill, TheShippedSkillsAreThePerfectRegularAndNovicePlayersFromBestToWorst) {
   const auto document = Platform::ReadJsonFile(KEL_RESOURCES "/Configs/Skills.json", "skills");
   ASSERT_TRUE(document);
-  const App::SkillsResult parsed = ParseSkills(*document);
+  const Kel::SkillsResult parsed = ParseSkills(*document);
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(App::SkillNames(parsed.skills), "perfect, regular, novice");
-  const Skill* perfect = App::FindSkill(parsed.skills, "perfect");
-  const Skill* regular = App::FindSkill(parsed.skills, "regular");
-  const Skill* novice = App::FindSkill(parsed.skills, "novice");
+  EXPECT_EQ(Kel::SkillNames(parsed.skills), "perfect, regular, novice");
+  const Skill* perfect = Kel::FindSkill(parsed.skills, "perfect");
+  const Skill* regular = Kel::FindSkill(parsed.skills, "regular");
+  const Skill* novice = Kel::FindSkill(parsed.skills, "novice");
   ASSERT_TRUE(perfect && regular && novice);
   // The file's perfect player is the one a run without --skill gets.
   EXPECT_FLOAT_EQ(perfect->reactionMean, Skill{}.reactionMean);
   EXPECT_FLOAT_EQ(perfect->aimSpread, 0.0f);
   EXPECT_LT(regular->aimSpread, novice->aimSpread);
   EXPECT_LT(regular->reactionMean, novice->reactionMean);
-  EXPECT_EQ(App::FindSkill(parsed.skills, "Perfect"), nullptr);
+  EXPECT_EQ(Kel::FindSkill(parsed.skills, "Perfect"), nullptr);
 }
 
 TEST(Skill, ABadFileIsRefusedNamingTheSkillAtFault) {
@@ -48,9 +48,10 @@ TEST(Skill, ABadFileIsRefusedNamingTheSkillAtFault) {
        "\"a\" needs times"},
       {R"({"skills": [{"name": "a", "aimPoint": 1.5}]})", "\"a\" needs an aim point"},
       {R"({"skills": [{"name": "a", "anticipation": "soon"}]})", "skill 1 is not a skill"},
+      {R"({"skills": [{"name": "a", "skipChance": 1}]})", "\"a\" needs a skip chance"},
   };
   for (const Case& c : cases) {
-    const App::SkillsResult parsed = ParseSkills(Platform::Json::parse(c.json));
+    const Kel::SkillsResult parsed = ParseSkills(Platform::Json::parse(c.json));
     EXPECT_NE(parsed.error.find(c.mention), std::string::npos) << c.json << ": " << parsed.error;
     EXPECT_TRUE(parsed.skills.empty() || !parsed.error.empty()) << c.json;
   }
@@ -123,6 +124,19 @@ TEST(Skill, AHandRepeatsItsTapsForTheSameSeedAndNotForAnother) {
   };
   EXPECT_EQ(taps(11), taps(11));
   EXPECT_NE(taps(11), taps(12));
+}
+
+TEST(Skill, AHandSkipsScoringMomentsAsOftenAsItsSkillSays) {
+  Skill hesitant;
+  hesitant.skipChance = 0.3f;
+  Hand hand(hesitant, 5);
+  int skipped = 0;
+  for (int i = 0; i < 10000; ++i)
+    skipped += hand.Skips() ? 1 : 0;
+  EXPECT_NEAR(skipped / 10000.0, 0.3, 0.02);
+  Hand steady(Skill{}, 5);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_FALSE(steady.Skips());
 }
 
 }  // namespace

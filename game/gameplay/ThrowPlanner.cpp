@@ -1,4 +1,4 @@
-#include "app/ThrowPlanner.h"
+#include "game/gameplay/ThrowPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
-namespace App {
+namespace Kel {
 
 void ThrowPlanner::Forget() {
   tapAt_ = -1.0f;
@@ -80,6 +80,10 @@ bool ThrowPlanner::Update(const Player& hero, float now) {
   const Skill& skill = hand_.skill();
   const float ahead = skill.anticipation;
   const bool chance = Chance(hero, ahead);
+  if (chance && !sawChance_ && hand_.Skips()) {
+    sawChance_ = chance;
+    return false;
+  }
   if (chance && !sawChance_) {
     const float opens = now + ahead;
     float closes = opens;
@@ -101,4 +105,4 @@ bool ThrowPlanner::Update(const Player& hero, float now) {
   return false;
 }
 
-}  // namespace App
+}  // namespace Kel

@@ -6,11 +6,11 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Skill.h"
+#include "game/gameplay/Skill.h"
 
 class Player;
 
-namespace App {
+namespace Kel {
 
 class ThrowPlanner {
  public:
@@ -18,6 +18,7 @@ class ThrowPlanner {
   static constexpr float kLongestWindow = 1.5f;
 
   void Setup(const Skill& skill, uint32_t seed) { hand_ = Hand(skill, seed); }
+  const Skill& skill() const { return hand_.skill(); }
   /// A new level, or the racer left the segment: nothing planned, nothing seen.
   void Forget();
   /// Whether the tap lands this frame; called every frame the racer may throw.
@@ -35,4 +36,4 @@ class ThrowPlanner {
   int road_ = -1;
 };
 
-}  // namespace App
+}  // namespace Kel

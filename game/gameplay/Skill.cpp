@@ -1,10 +1,13 @@
-#include "app/Skill.h"
+#include "game/gameplay/Skill.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace App {
+#include "platform/engine/Engine.h"
+#include "platform/resources/Resources.h"
+
+namespace Kel {
 
 SkillsResult ParseSkills(const Platform::Json& document) {
   SkillsResult result;
@@ -41,9 +44,27 @@ SkillsResult ParseSkills(const Platform::Json& document) {
       result.error = "skill \"" + skill.name + "\" needs an aim point from 0 to 1";
       return result;
     }
+    if (!(skill.skipChance >= 0.0f && skill.skipChance < 1.0f)) {
+      result.error = "skill \"" + skill.name + "\" needs a skip chance from 0 to under 1";
+      return result;
+    }
     result.skills.push_back(skill);
   }
   return result;
+}
+
+const SkillsResult& Skills() {
+  struct Book {
+    bool read = false;
+    SkillsResult skills;
+  };
+  Book& book = Platform::EngineState<Book>();
+  if (!book.read) {
+    book.read = true;
+    const auto asset = Platform::Resources::Load<Platform::JsonAsset>("Configs/Skills");
+    book.skills = asset ? ParseSkills(asset->document) : SkillsResult{{}, "there is no file"};
+  }
+  return book.skills;
 }
 
 const Skill* FindSkill(const std::vector<Skill>& skills, std::string_view name) {
@@ -80,6 +101,11 @@ float Hand::Normal(float mean, float spread) {
   return mean + spread * static_cast<float>(n);
 }
 
+bool Hand::Skips() {
+  // No draw for a person who never skips, so the times drawn stay the same.
+  return skill_.skipChance > 0.0f && Uniform() < skill_.skipChance;
+}
+
 float Hand::TapTime(float seenAt, float opens, float closes) {
   const float reaction = std::clamp(Normal(skill_.reactionMean, skill_.reactionSpread),
                                     skill_.reactionMin, skill_.reactionMax);
@@ -87,4 +113,4 @@ float Hand::TapTime(float seenAt, float opens, float closes) {
   return std::max(seenAt + reaction, Normal(aimed, skill_.aimSpread));
 }
 
-}  // namespace App
+}  // namespace Kel
