@@ -2,6 +2,7 @@
 // of several skills, one `kel` child per run spread over the cores, and writes a CSV row per
 // run, the per-level table and, with --plot, the difficulty curve.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,13 +106,17 @@ bool Plot(const Balance::Table& table, const std::string& out,
   const std::filesystem::path summary = scratch / "curve.csv";
   std::ofstream(summary) << Balance::PlotCsv(table);
   const std::string script = PlotScript().string();
-  std::vector<std::string> args = {"python3", script, summary.string(), out};
+  // Debian's own interpreter, which python3-matplotlib installs for, before any other on the path.
+  std::error_code missing;
+  const std::string python =
+      std::filesystem::exists("/usr/bin/python3", missing) ? "/usr/bin/python3" : "python3";
+  std::vector<std::string> args = {python, script, summary.string(), out};
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "kel-balance: python3 could not be started for the plot\n");
     return false;
   }
@@ -267,8 +272,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kel-balance: %s\n", failure.c_str());
     if (!ok)
       return 1;
-    std::printf("%zu runs in %.1f s of wall time: %.1f runs per second\n", rows.size(), wall,
-                wall > 0.0 ? static_cast<double>(rows.size()) / wall : 0.0);
+    // The games' own processor time says what the sweep costs on an idle machine of these cores.
+    rusage games{};
+    getrusage(RUSAGE_CHILDREN, &games);
+    const double cpu = static_cast<double>(games.ru_utime.tv_sec + games.ru_stime.tv_sec) +
+                       static_cast<double>(games.ru_utime.tv_usec + games.ru_stime.tv_usec) * 1e-6;
+    std::printf(
+        "%zu runs in %.1f s of wall time: %.1f runs per second (the games used %.0f s of "
+        "processor time, %.1f s per core of %d)\n",
+        rows.size(), wall, wall > 0.0 ? static_cast<double>(rows.size()) / wall : 0.0, cpu,
+        cpu / options.jobs, options.jobs);
     code = failures.empty() ? 0 : 1;
     keepScratch = !failures.empty() || a.keepRuns;
   }

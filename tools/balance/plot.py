@@ -45,11 +45,13 @@ def main(source, out):
             xs = [m[0] for m in mine]
             label = skill if mode == "campaign" or not any(
                 r["mode"] == "campaign" and r["skill"] == skill for r in rows) else None
-            line, = win.plot(xs, [100 * m[1] for m in mine], marker="o", markersize=3,
-                             label=label, color=colour(skills, skill))
-            time.plot(xs, [m[2] for m in mine], marker="o", markersize=3, color=line.get_color())
+            line, = win.plot(xs, [100 * m[1] for m in mine], label=label,
+                             color=colour(skills, skill))
+            time.plot(xs, [m[2] for m in mine], color=line.get_color())
     for axis in (win, time):
-        axis.grid(alpha=0.3)
+        # Few lines and no tick marks along the levels keep the file small.
+        axis.grid(axis="y", alpha=0.3)
+        axis.tick_params(axis="x", length=0)
         if any(m == "challenge" for m, _n in keys) and any(m == "campaign" for m, _n in keys):
             first = min(x for (m, _n), x in x_of.items() if m == "challenge")
             axis.axvline(first - 0.5, color="grey", linestyle="--", linewidth=0.8)
@@ -59,7 +61,9 @@ def main(source, out):
     time.set_ylabel("median game seconds")
     time.set_xticks(range(len(labels)))
     time.set_xticklabels(labels, fontsize="x-small")
-    time.set_xlabel("campaign level, then challenge")
+    modes = {m for m, _n in keys}
+    time.set_xlabel("campaign level, then challenge" if len(modes) == 2 else
+                    "challenge" if "challenge" in modes else "campaign level")
     fig.tight_layout()
     fig.savefig(out, metadata={"Date": None} if out.endswith(".svg") else None)
 

@@ -16,7 +16,6 @@ namespace {
 
 using Balance::Mode;
 using Balance::Row;
-using Balance::Run;
 
 Row Made(Mode mode, int level, const std::string& skill, uint32_t seed, const std::string& result,
          double seconds, std::vector<int> segmentThrows) {
@@ -53,25 +52,26 @@ TEST(BalanceLab, ListsOfLevelsShardsAndSkillsAreReadOrRefused) {
 }
 
 TEST(BalanceLab, ShardsSplitTheSweepIntoDisjointEvenSlicesThatCoverIt) {
-  const std::vector<Run> all = Balance::Plan({1, 2, 3}, {1, 2}, {"perfect", "novice"}, 5, 1);
+  const std::vector<Balance::Run> all =
+      Balance::Plan({1, 2, 3}, {1, 2}, {"perfect", "novice"}, 5, 1);
   ASSERT_EQ(all.size(), 50u);
   // Later levels first, challenges after the campaign.
   EXPECT_EQ(all.front().level, 3);
   EXPECT_EQ(all.front().mode, Mode::Campaign);
   EXPECT_EQ(all.back().mode, Mode::Challenge);
   std::multiset<std::string> seen;
-  auto key = [](const Run& r) {
+  auto key = [](const Balance::Run& r) {
     return std::string(Balance::ModeName(r.mode)) + " " + std::to_string(r.level) + " " + r.skill +
            " " + std::to_string(r.seed);
   };
   for (int k = 1; k <= 4; ++k) {
-    const std::vector<Run> slice = Balance::Shard(all, k, 4);
+    const std::vector<Balance::Run> slice = Balance::Shard(all, k, 4);
     EXPECT_TRUE(slice.size() == 12u || slice.size() == 13u) << k;
-    for (const Run& r : slice)
+    for (const Balance::Run& r : slice)
       seen.insert(key(r));
   }
   std::multiset<std::string> expected;
-  for (const Run& r : all)
+  for (const Balance::Run& r : all)
     expected.insert(key(r));
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(Balance::Shard(all, 1, 1).size(), all.size());
@@ -115,7 +115,7 @@ TEST(BalanceLab, ARowSurvivesTheCsvAndABadLineSaysWhatIsWrong) {
 }
 
 TEST(BalanceLab, TheGamesReportBecomesARowOnlyWhenItIsAboutTheRunAsked) {
-  const Run run{Mode::Challenge, 2, "novice", 9};
+  const Balance::Run run{Mode::Challenge, 2, "novice", 9};
   const nlohmann::json good = {
       {"mode", "challenge"}, {"level", 2}, {"result", "lost"}, {"seconds", 33.5},
       {"throws", 7},         {"hits", 3},  {"gems", 0},        {"coins", 0},
