@@ -32,6 +32,17 @@ std::optional<nlohmann::json> ReadReport(const std::filesystem::path& file) {
   return parsed;
 }
 
+/// What the game said about its options (its "kel: " line, before its usage).
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("kel: "))
+      return line;
+  }
+  return "(no reason given)";
+}
+
 std::string Tail(const std::filesystem::path& file, size_t bytes) {
   std::ifstream in(file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -77,8 +88,8 @@ bool RunAll(const RunnerOptions& options, const std::vector<Run>& runs,
     if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
       // The game did not take its command line: every other run would fail the same way.
       refused = true;
-      failures.push_back(child.folder.string() + ": the game refused its options:\n" +
-                         Tail(output, 2000));
+      failures.push_back(child.folder.string() +
+                         ": the game refused its options: " + FirstLine(output));
     }
     const std::optional<nlohmann::json> report = ReadReport(child.folder / "report.jsonl");
     const Row row = FromReport(child.run, report ? &*report : nullptr);

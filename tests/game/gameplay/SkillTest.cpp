@@ -14,12 +14,21 @@ using Kel::Hand;
 using Kel::ParseSkills;
 using Kel::Skill;
 
-TEST(Skill, TheShippedSkillsAreThePerfectRegularAndNovicePlayersFromBestToWorst) {
+TEST(Skill, TheShippedSkillsAreThreePlayersAndRivalsFromWeakestToStrongest) {
   const auto document = Platform::ReadJsonFile(KEL_RESOURCES "/Configs/Skills.json", "skills");
   ASSERT_TRUE(document);
   const Kel::SkillsResult parsed = ParseSkills(*document);
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(Kel::SkillNames(parsed.skills), "perfect, regular, novice");
+  EXPECT_TRUE(Kel::SkillNames(parsed.skills).starts_with("perfect, regular, novice, rival-1"))
+      << Kel::SkillNames(parsed.skills);
+  // The rivals come weakest first: each lets fewer chances go by than the one before.
+  float skips = 1.0f;
+  for (int i = 1; const Skill* rival = Kel::FindSkill(parsed.skills, "rival-" + std::to_string(i));
+       ++i) {
+    EXPECT_LT(rival->skipChance, skips) << rival->name;
+    skips = rival->skipChance;
+  }
+  EXPECT_LT(skips, 0.1f);
   const Skill* perfect = Kel::FindSkill(parsed.skills, "perfect");
   const Skill* regular = Kel::FindSkill(parsed.skills, "regular");
   const Skill* novice = Kel::FindSkill(parsed.skills, "novice");

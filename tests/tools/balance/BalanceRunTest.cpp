@@ -64,8 +64,9 @@ TEST(BalanceRun, TwoShardsPlayEveryRunOnceAndMergeIntoTheTableAndThePlot) {
   EXPECT_EQ(runs.size(), 12u);
   // Level 1 is raced alone: nobody can lose it.
   for (const Balance::Row& row : rows) {
-    if (row.run.level == 1)
+    if (row.run.level == 1) {
       EXPECT_EQ(row.result, "won") << Balance::ToCsv(row);
+    }
   }
 
   const Result merged = Lab("--merge shard1.csv shard2.csv --plot curve.svg", scratch.path());
