@@ -1,10 +1,11 @@
 // `kel --autoplay N`: a scripted person plays N campaign levels (or, with --challenges, N
 // challenges from the menu's challenge popup) through the real screens. It taps the start
-// button where it is drawn, throws when a throw would reach the basket (a moment late, as a
-// person is), and taps through the win and lose screens and the popups on the way (the reward
-// chest, the second chance, a confirmation, five stars for the rating prompt), declining ads
-// unless told to watch them; offline, the no-internet prompt ends the run. It reports
-// a line per level and a summary, then ends the run.
+// button where it is drawn, throws when its skill (ThrowPlanner; the perfect player unless
+// told) times a throw at the basket, and taps through the win and lose screens and the popups
+// on the way (the reward chest, the second chance, a confirmation, five stars for the rating
+// prompt), declining ads unless told to watch them; offline, the no-internet prompt ends the
+// run. It reports a line per level (with its counts for --report) and a summary, then ends the
+// run.
 #pragma once
 
 #include <string>
