@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 #include "framework/console/Console.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/Popup_Confirm.h"
 #include "game/ads/Ad.h"
 #include "game/config/PlayInfo.h"
-#include "game/gameplay/AutoTapper.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Playground.h"
 #include "game/profile/Profile.h"
@@ -79,7 +77,10 @@ void AutoPlayer::Update() {
     return;
   }
   // A person waits for ads and popups over the screen to go.
-  if (Infrastructure::Ad::Showing()) {
+  const bool adShowing = Infrastructure::Ad::Showing();
+  adsSinceReport_ += adShowing && !adShowing_ ? 1 : 0;
+  adShowing_ = adShowing;
+  if (adShowing) {
     CloseFinishedAdCard(now);
     return;
   }
@@ -98,6 +99,8 @@ void AutoPlayer::Update() {
       if (adTappedOn_ && adTappedOn_.get() != popup && dynamic_cast<Corvix::Popup_Confirm*>(popup))
         noAdOn_ = adTappedOn_;
       adTappedOn_ = nullptr;
+      if (dynamic_cast<Popup_Reward*>(popup) && !reported_ && !levels_.empty())
+        ++levels_.back().chests;
       popup_ = popup;
       popupLookUntil_ = now + kShowWait + Look();
       popupTaps_ = 0;
@@ -150,17 +153,23 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
   if (dynamic_cast<State_Playing*>(screen)) {
     playing_ = true;
     levelStart_ = now;
-    sawChance_ = false;
-    tapAt_ = -1.0f;
+    planner_.Forget();
     Level level;
     level.number = Kel::PlayInfo::level().number;
     level.challenge = Kel::PlayInfo::level().IsChallenging();
+    level.segments = static_cast<int>(Kel::PlayInfo::level().segments.size());
     levels_.push_back(level);
+    gemsAtStart_ = Infrastructure::Profile::Gems();
+    coinsAtStart_ = Infrastructure::Profile::Coins();
+    toScore_ = 0;
+    road_ = 0;
     reported_ = false;
     return;
   }
   if (playing_ && !levels_.empty()) {
     // The level ended: the first screen after it says how.
+    if (const Player* hero = Playground::player())
+      Tally(*hero);
     Level& level = levels_.back();
     level.finished = true;
     level.won = dynamic_cast<State_Win*>(screen) != nullptr;
@@ -171,6 +180,10 @@ void AutoPlayer::OnScreen(Corvix::GameState* screen, float now) {
     // Back at the menu the level's gems are in.
     Level& level = levels_.back();
     level.gemsAfter = Infrastructure::Profile::Gems();
+    level.gemsEarned = level.gemsAfter - gemsAtStart_;
+    level.coinsEarned = Infrastructure::Profile::Coins() - coinsAtStart_;
+    level.ads = adsSinceReport_;
+    adsSinceReport_ = 0;
     reported_ = true;
     std::printf("%s\n", Line(level).c_str());
     std::fflush(stdout);
@@ -321,29 +334,41 @@ void AutoPlayer::OnPopup(Corvix::GameState& popup, float now) {
   popupTaps_ += taps_ - tapsBefore;
 }
 
+void AutoPlayer::Tally(const Player& hero) {
+  Level& level = levels_.back();
+  const Kel::Info::Player& model = hero.Model();
+  const int road = hero.Movement() != nullptr ? hero.Movement()->RoadIndex() : 0;
+  const int toScore = model.goals - model.scores;
+  if (road != road_) {
+    // The last ball of a segment finishes it, and the racer's goal is the next one's then.
+    level.hits += std::max(toScore_, 1);
+    road_ = road;
+  } else if (toScore < toScore_) {
+    level.hits += toScore_ - toScore;
+  }
+  toScore_ = toScore;
+  if (static_cast<int>(level.segmentThrows.size()) <= road && road < level.segments)
+    level.segmentThrows.resize(static_cast<size_t>(road) + 1, 0);
+}
+
 void AutoPlayer::Play(float now) {
   Player* hero = Playground::player();
-  if (hero == nullptr || hero->ball() == nullptr)
+  if (hero == nullptr)
+    return;
+  Tally(*hero);
+  if (hero->ball() == nullptr)
     return;
   if (hero->State() != Player::StateMode::Playing && hero->State() != Player::StateMode::Flying)
     return;
-  if (tapAt_ >= 0.0f) {
-    if (now >= tapAt_) {
-      tapAt_ = -1.0f;
-      // Anywhere on the playing screen away from its buttons throws.
-      Platform::Input::InjectTap(
-          {Platform::Screen::width() * 0.5f, Platform::Screen::height() * 0.45f});
-      ++levels_.back().throws;
-    }
+  if (!planner_.Update(*hero, now))
     return;
-  }
-  const glm::vec2 v = Kel::PlayInfo::level().BallVelocity;
-  const bool chance = AutoTapper::WouldScore(hero->ball()->position(), glm::vec3(0.0f, v.y, v.x));
-  if (chance && !sawChance_) {
-    std::normal_distribution<float> lag(kReactionMean, kReactionSpread);
-    tapAt_ = now + std::clamp(lag(Platform::Random::engine()), 0.0f, kReactionMax);
-  }
-  sawChance_ = chance;
+  // Anywhere on the playing screen away from its buttons throws.
+  Platform::Input::InjectTap(
+      {Platform::Screen::width() * 0.5f, Platform::Screen::height() * 0.45f});
+  Level& level = levels_.back();
+  ++level.throws;
+  if (!level.segmentThrows.empty())
+    ++level.segmentThrows.back();
 }
 
 void AutoPlayer::OnWin(float now) {

@@ -1,15 +1,17 @@
 // `kel --autoplay N`: a scripted person plays N campaign levels (or, with --challenges, N
 // challenges from the menu's challenge popup) through the real screens. It taps the start
-// button where it is drawn, throws when a throw would reach the basket (a moment late, as a
-// person is), and taps through the win and lose screens and the popups on the way (the reward
-// chest, the second chance, a confirmation, five stars for the rating prompt), declining ads
-// unless told to watch them; offline, the no-internet prompt ends the run. It reports
-// a line per level and a summary, then ends the run.
+// button where it is drawn, throws when its skill (ThrowPlanner; the perfect player unless
+// told) times a throw at the basket, and taps through the win and lose screens and the popups
+// on the way (the reward chest, the second chance, a confirmation, five stars for the rating
+// prompt), declining ads unless told to watch them; offline, the no-internet prompt ends the
+// run. It reports a line per level (with its counts for --report) and a summary, then ends the
+// run.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "game/gameplay/ThrowPlanner.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
 #include "platform/serialize/Fields.h"
@@ -17,6 +19,7 @@
 namespace Corvix {
 class GameState;
 }
+class Player;
 class Popup_Lucky_Spin;
 namespace Platform {
 class GameObject;
@@ -28,10 +31,6 @@ class AutoPlayer : public Platform::Component {
  public:
   KEL_NO_FIELDS
 
-  /// A person's lag between seeing the moment and the tap landing, drawn per throw.
-  static constexpr float kReactionMean = 0.06f;
-  static constexpr float kReactionSpread = 0.03f;
-  static constexpr float kReactionMax = 0.15f;
   /// How long a person looks at a screen before tapping, drawn per screen.
   static constexpr float kLookMin = 0.6f;
   static constexpr float kLookMax = 1.4f;
@@ -55,9 +54,22 @@ class AutoPlayer : public Platform::Component {
     int throws = 0;
     int gemsAfter = 0;
     bool challenge = false;
+    /// Balls of the human's that went through a hoop.
+    int hits = 0;
+    /// Segments of the track, and the throws made on each one the racer reached.
+    int segments = 0;
+    std::vector<int> segmentThrows;
+    /// Earned from the level's start until back at the menu.
+    int gemsEarned = 0;
+    int coinsEarned = 0;
+    /// Reward chests opened after the level started; ads shown since the level before.
+    int chests = 0;
+    int ads = 0;
   };
 
   void Setup(int levels, bool watchAds, bool challenges = false);
+  /// How the person times throws; the perfect player unless told.
+  void SetSkill(const Kel::Skill& skill, uint32_t seed) { planner_.Setup(skill, seed); }
   const std::vector<Level>& levels() const { return levels_; }
   /// False when the run was given up.
   bool ok() const { return ok_; }
@@ -76,6 +88,8 @@ class AutoPlayer : public Platform::Component {
   /// Taps the close control of a drawn ad card that has run its time.
   void CloseFinishedAdCard(float now);
   void Play(float now);
+  /// Counts the human's hits and the segment it is on.
+  void Tally(const Player& hero);
   void OnMenu(float now);
   void OnWin(float now);
   void OnLose(float now);
@@ -118,8 +132,14 @@ class AutoPlayer : public Platform::Component {
   bool playing_ = false;
   bool reported_ = true;
   float levelStart_ = 0.0f;
-  bool sawChance_ = false;
-  float tapAt_ = -1.0f;
+  Kel::ThrowPlanner planner_;
+  int gemsAtStart_ = 0;
+  int coinsAtStart_ = 0;
+  // What the racer had still to score on its segment last frame, and which segment that was.
+  int toScore_ = 0;
+  int road_ = 0;
+  bool adShowing_ = false;
+  int adsSinceReport_ = 0;
   // When a finished ad card gets its close tap.
   float cardDoneAt_ = -1.0f;
 };

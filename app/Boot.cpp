@@ -4,16 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "app/AutoPlayer.h"
 #include "app/InstalledResources.h"
+#include "app/RunReport.h"
 #include "framework/FrameworkModule.h"
 #include "framework/console/Console.h"
 #include "framework/gallery/Gallery.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
 #include "game/GameModule.h"
+#include "game/config/ABTest.h"
 #include "game/config/Languages.h"
 #include "game/profile/Profile.h"
 #include "game/screens/State_Main.h"
@@ -22,6 +25,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/resources/ResourceIndex.h"
+#include "platform/resources/Resources.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/scene/GameObject.h"
 #include "services/ServicesModule.h"
@@ -138,6 +142,12 @@ void Session::OnLoadCompleted() {
   const Options& run = options_.run;
   if (run.level)
     Kel::Profile::SetLevel(*run.level);
+  if (run.challenge) {
+    // Challenges open at a campaign level: a player going on with them has reached it.
+    if (Kel::Profile::Level() < KelConfig::ABTest::ChallengeLevel())
+      Kel::Profile::SetLevel(KelConfig::ABTest::ChallengeLevel());
+    Kel::Profile::SetChallenge(*run.challenge - 1);
+  }
   Platform::Log::Info("Start-up complete: the campaign is at level " +
                       std::to_string(Kel::Profile::Level()));
   if (options_.watchStartUp)
@@ -148,8 +158,26 @@ void Session::OnLoadCompleted() {
   if (run.autoplay) {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);
+    player.SetSkill(skill_, handSeed_);
     autoPlayer_ = &player;
   }
+}
+
+std::string Session::ChooseSkill() {
+  const Options& run = options_.run;
+  handSeed_ = run.seed ? *run.seed : std::random_device()();
+  const Kel::SkillsResult& skills = Kel::Skills();
+  if (!skills.error.empty()) {
+    // Without the file the scripted player is the perfect one.
+    return run.skill.empty() ? std::string() : "Configs/Skills.json: " + skills.error;
+  }
+  const std::string name = run.skill.empty() ? skill_.name : run.skill;
+  const Kel::Skill* found = Kel::FindSkill(skills.skills, name);
+  if (found == nullptr)
+    return "--skill: no skill \"" + name + "\" in Configs/Skills.json (" +
+           Kel::SkillNames(skills.skills) + ")";
+  skill_ = *found;
+  return {};
 }
 
 int Session::Run() {
@@ -157,6 +185,12 @@ int Session::Run() {
   if (autoPlayer_) {
     std::printf("%s\n", autoPlayer_->Summary().c_str());
     if (code == 0 && !autoPlayer_->ok())
+      code = 1;
+  }
+  if (!options_.run.report.empty()) {
+    static const std::vector<AutoPlayer::Level> kNone;
+    const auto& levels = autoPlayer_ ? autoPlayer_->levels() : kNone;
+    if (!WriteReport(options_.run.report, levels, skill_.name, handSeed_) && code == 0)
       code = 1;
   }
   if (!options_.run.screenshot.empty() && !engine_->SaveScreenshot(options_.run.screenshot))
@@ -222,6 +256,12 @@ BootResult Boot(const BootOptions& given) {
     options.run.headless = true;
   }
   result.session = std::make_unique<Session>(Session::Key(), options);
+  if (options.run.autoplay) {
+    if (std::string error = result.session->ChooseSkill(); !error.empty()) {
+      result.session.reset();
+      result.error = error;
+    }
+  }
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "game/gameplay/Skill.h"
 #include "platform/object/Ref.h"
 
 namespace Platform {
@@ -58,9 +59,14 @@ class Session {
   int Run();
 
  private:
+  friend BootResult Boot(const BootOptions& options);
   void OnLoadCompleted();
+  /// Picks the scripted player's skill from Configs/Skills; the reason when it cannot.
+  std::string ChooseSkill();
 
   BootOptions options_;
+  Kel::Skill skill_;
+  uint32_t handSeed_ = 0;
   std::unique_ptr<Platform::Engine> engine_;
   Platform::Ref<AutoPlayer> autoPlayer_;
 };

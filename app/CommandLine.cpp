@@ -40,6 +40,12 @@ std::string Usage() {
          "  --autoplay-ads      with --autoplay: the scripted player watches the offered ads\n"
          "  --challenges        with --autoplay: play challenges from the menu's challenge\n"
          "                      popup, in order, instead of campaign levels\n"
+         "  --skill NAME        with --autoplay: how well the scripted player times throws, a\n"
+         "                      skill of Configs/Skills.json (perfect, regular, novice);\n"
+         "                      its hand is seeded from --seed\n"
+         "  --report FILE       with --autoplay: write each level's outcome and counts to FILE,\n"
+         "                      a JSON object a line (see docs/balance.md)\n"
+         "  --challenge N       go on with the challenges from challenge N (saved as progress)\n"
          "  --services FILE     how the desktop stand-in of the phone's services behaves (ads,\n"
          "                      remote values, purchases); see docs/services-sdk.md\n"
          "  --gallery           open the widget gallery over the game once it has loaded (the\n"
@@ -205,6 +211,29 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--challenges") {
       if (!flag(o.autoplayChallenges))
         return result;
+    } else if (arg == "--skill") {
+      if (!value(o.skill))
+        return result;
+      if (o.skill.empty()) {
+        result.error = "--skill needs a skill name";
+        return result;
+      }
+    } else if (arg == "--report") {
+      if (!value(o.report))
+        return result;
+      if (o.report.empty()) {
+        result.error = "--report needs a file";
+        return result;
+      }
+    } else if (arg == "--challenge") {
+      if (!value(text))
+        return result;
+      int challenge = 0;
+      if (!ParseNumber(text, challenge) || challenge < 1) {
+        result.error = "--challenge needs a challenge number from 1, not \"" + text + "\"";
+        return result;
+      }
+      o.challenge = challenge;
     } else if (arg == "--gallery") {
       if (!flag(o.gallery))
         return result;
@@ -238,6 +267,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--autoplay-ads needs --autoplay";
   if (o.autoplayChallenges && !o.autoplay)
     result.error = "--challenges needs --autoplay";
+  if (!o.skill.empty() && !o.autoplay)
+    result.error = "--skill needs --autoplay";
+  if (!o.report.empty() && !o.autoplay)
+    result.error = "--report needs --autoplay";
   return result;
 }
 

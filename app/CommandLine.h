@@ -39,6 +39,12 @@ struct Options {
   bool autoplayAds = false;
   /// With autoplay: challenges from the menu's challenge popup instead of campaign levels.
   bool autoplayChallenges = false;
+  /// With autoplay: the scripted person's skill, by its name in Configs/Skills.json.
+  std::string skill;
+  /// With autoplay: each level's outcome and counts are written here, a JSON object a line.
+  std::string report;
+  /// The challenges go on from challenge N, numbered from 1 as on their cards.
+  std::optional<int> challenge;
   /// Settings of the desktop services stand-in (ads, remote values, purchases).
   std::string servicesFile;
   /// The widget gallery opens over the game once loading completes.

@@ -12,7 +12,8 @@
 //     "jump": {"x": 0, "y": 0, "z": 0},
 //     "overrideBallVelocity": false,
 //     "ballVelocity": {"x": 0, "y": 0},
-//     "segments": [{"x": 0, "y": 1}, {"x": 2, "y": 0}]
+//     "segments": [{"x": 0, "y": 1}, {"x": 2, "y": 0}],
+//     "rival": "rival-3"
 //   }
 #pragma once
 
@@ -43,7 +44,10 @@ class LevelConfig {
   /// The track from start to finish: x is the segment's index in its theme folder, y the basket
   /// id placed on it.
   std::vector<glm::ivec2> segments;
-  KEL_FIELDS(reward, overrideJump, jump, overrideBallVelocity, ballVelocity, segments)
+  /// The campaign's rival throws like a person of this skill (Configs/Skills); empty: at
+  /// random, a try every 0.5 to 3 seconds.
+  std::string rival;
+  KEL_FIELDS(reward, overrideJump, jump, overrideBallVelocity, ballVelocity, segments, rival)
 
   /// Reads a level file; none (logged) when it is unreadable or not a JSON object. Fields of the
   /// wrong shape are logged and keep their defaults.

@@ -16,6 +16,7 @@ void PlayInfo::Reset() {
   // Emptied, not replaced: holders of the list keep seeing the live one.
   data.players.clear();
   data.earnedReward = {};
+  data.rivalSkill.clear();
   data.onLeave = nullptr;
   data.onLosing = nullptr;
   data.onLosed = nullptr;

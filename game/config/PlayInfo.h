@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/config/Info.h"
@@ -26,6 +27,8 @@ class PlayInfo {
   /// One record per racer in id order; id 0 is the human.
   static std::vector<Info::Player>& players() { return State().players; }
   static Info::Reward& earnedReward() { return State().earnedReward; }
+  /// The skill (Configs/Skills) the computer racers throw with; empty: the random thrower.
+  static std::string& rivalSkill() { return State().rivalSkill; }
 
   // Invoke a copy of a hook: its handler may reset this record, which clears the hook.
 
@@ -55,6 +58,7 @@ class PlayInfo {
     Info::Player player;
     std::vector<Info::Player> players;
     Info::Reward earnedReward;
+    std::string rivalSkill;
     BoolHook onLeave;
     BoolHook onLosing;
     BoolHook onLosed;

@@ -10,6 +10,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
 
 namespace {
 
@@ -176,7 +177,27 @@ void Player::Dunk() {
 
 void Bot::Start() {
   player_ = gameObject().GetComponent<Player>();
+  if (const std::string& name = Kel::PlayInfo::rivalSkill(); !name.empty()) {
+    if (const Kel::Skill* skill = Kel::FindSkill(Kel::Skills().skills, name)) {
+      // Seeded from the game's source, so a seed replays the same rival.
+      planner_.Setup(*skill, static_cast<uint32_t>(Platform::Random::engine()()));
+      aiming_ = true;
+      return;
+    }
+    Platform::Log::Warning("[Player] no rival skill \"" + name +
+                           "\" in Configs/Skills: the rival throws at random");
+  }
   StartCoroutine(Drive());
+}
+
+void Bot::Update() {
+  Player* racer = player_.get();
+  if (!aiming_ || racer == nullptr || racer->ball() == nullptr)
+    return;
+  if (racer->State() != Player::StateMode::Playing && racer->State() != Player::StateMode::Flying)
+    return;
+  if (planner_.Update(*racer, Platform::Time::time()))
+    racer->ShootBall();
 }
 
 Platform::Task<> Bot::Drive() {

@@ -10,6 +10,7 @@
 #include "framework/widgets/SimpleAnimation.h"
 #include "game/config/DynamicModel.h"
 #include "game/config/Info.h"
+#include "game/gameplay/ThrowPlanner.h"
 #include "platform/events/Event.h"
 #include "platform/object/Ref.h"
 #include "platform/routines/Task.h"
@@ -136,17 +137,27 @@ class Player : public Platform::Component {
   RacerRecord model_;
 };
 
-/// Drives a computer racer: a throw every 0.5 to 3 seconds.
+/// Drives a computer racer: a throw every 0.5 to 3 seconds, or, when the level names a rival
+/// skill, a throw timed as a person of that skill would.
 class Bot : public Platform::Component {
  public:
   KEL_NO_FIELDS
 
   static constexpr float kStep = 0.5f;
 
+  /// The skill it throws with; none for the random thrower.
+  const Kel::Skill* skill() const { return aiming_ ? &planner_.skill() : nullptr; }
+
+  // After the racers have moved this frame, as the scripted player.
+  int ExecutionOrder() const override { return 100; }
+
  protected:
   void Start() override;
+  void Update() override;
 
  private:
   Platform::Task<> Drive();
   Platform::Ref<Player> player_;
+  Kel::ThrowPlanner planner_;
+  bool aiming_ = false;
 };

@@ -11,6 +11,7 @@
 #include "game/gameplay/Playground.h"
 #include "game/gameplay/Segment.h"
 #include "game/gameplay/SightLine.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
@@ -143,6 +144,9 @@ void PlayerCamera::CollectSubjects(bool withPodium) {
 void PlayerCamera::ClearSight() {
   const Platform::Transform* camera = MainCamera();
   if (camera == nullptr)
+    return;
+  if (const Platform::Engine* engine = Platform::Engine::Current();
+      engine != nullptr && !engine->options().render && !fadeWhenNothingDraws)
     return;
   spared_.clear();
   for (const auto& racer : Playground::players()) {

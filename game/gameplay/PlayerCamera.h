@@ -30,6 +30,9 @@ class PlayerCamera : public Platform::Component {
   /// The camera's local position and local Euler angles (degrees) being steered.
   glm::vec3 position{0.0f};
   glm::vec3 rotation{0.0f};
+  /// Scenery in the way only matters to what is drawn: a run that draws nothing (headless
+  /// balance runs) skips the sight fade unless this asks for it.
+  bool fadeWhenNothingDraws = false;
 
   void Ready();
   void Playing();

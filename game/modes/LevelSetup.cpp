@@ -37,6 +37,7 @@ bool Campaign(int number, const Info::Player& human) {
     return false;
   }
   level.segments = config->segments;
+  PlayInfo::rivalSkill() = config->rival;
   if (config->overrideJump)
     level.Jump = config->jump;
   if (config->overrideBallVelocity)

@@ -45,6 +45,12 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
             (std::vector<std::string>{"help", "profile display"}));
   EXPECT_TRUE(scripted.options.debugMode);
   EXPECT_FALSE(ParseCommandLine({}).options.debugMode);
+  const auto lab = ParseCommandLine(
+      {"--autoplay", "1", "--skill", "novice", "--report=r.jsonl", "--challenge", "3"});
+  ASSERT_EQ(lab.error, "");
+  EXPECT_EQ(lab.options.skill, "novice");
+  EXPECT_EQ(lab.options.report, "r.jsonl");
+  EXPECT_EQ(lab.options.challenge, 3);
 }
 
 TEST(CommandLine, RefusesBadInputWithAClearReason) {
@@ -72,6 +78,10 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--safe-area", "60"}, "--safe-area needs TOP,BOTTOM"},
       {{"--safe-area", "-1,0"}, "--safe-area"},
       {{"--safe-area", "60,x"}, "--safe-area"},
+      {{"--skill", "novice"}, "--skill needs --autoplay"},
+      {{"--autoplay", "1", "--skill", ""}, "--skill needs a skill name"},
+      {{"--report", "r.jsonl"}, "--report needs --autoplay"},
+      {{"--challenge", "0"}, "--challenge needs a challenge number from 1"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

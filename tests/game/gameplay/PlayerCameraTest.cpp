@@ -26,6 +26,8 @@ class PlayerCameraTest : public KelTest::RaceFixture {
     o.setTag("MainCamera");
     camera = &o.AddComponent<Platform::Camera>();
     follow = &o.AddComponent<PlayerCamera>();
+    // Nothing is drawn here, but the fade is what these tests look at.
+    follow->fadeWhenNothingDraws = true;
   }
 
   Platform::MeshRenderer& Box(const char* name, const glm::vec3& at, const glm::vec3& size,

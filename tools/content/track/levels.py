@@ -14,6 +14,15 @@ import design
 LEVELS = "resources/Game/Levels"
 CHALLENGES = "resources/Game/Challenges"
 CHALLENGE_BUDGET = 3
+STARTING_BALLS = 5
+
+
+def lone_throws(seg):
+    """Throws a lone racer's obstacles take: it throws along the seam between the two middle
+    columns, so a ball knocks one of the two blocks of a wall (a wall takes two throws); panes
+    and dynamite go together."""
+    kinds = [kind for kind, _z in design.SEGMENTS[seg][2]]
+    return 2 * kinds.count("block") + 3 * kinds.count("glass")
 
 
 def _load(path):
@@ -76,4 +85,8 @@ def check(table, obstacle_throws, goal_of):
         if sum(costs) > CHALLENGE_BUDGET:
             faults.append(f"{name} spends {sum(costs)} balls on a perfect run "
                           f"(budget {CHALLENGE_BUDGET})")
+        lone = sum(lone_throws(s) + max(goal_of(b, 1), goal_of(b, 2)) - 1 for s, b in track)
+        if lone >= STARTING_BALLS:
+            faults.append(f"{name} raced alone spends {lone} balls on a perfect run, all "
+                          f"{STARTING_BALLS} it starts with")
     return faults
