@@ -10,6 +10,7 @@
 // Sections: shaders, GPU objects, frame, cameras and mesh passes, UI model stages, draw calls,
 // uploads.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -377,6 +378,7 @@ class GlRenderer final : public Renderer {
   std::string name() const override { return "gl"; }
   RenderStats stats() const override { return stats_; }
   void Finish() override { glFinish(); }
+  void SetPassTiming(bool on) override { passTiming_ = on; }
   int64_t graphicsMemoryMB() const override {
     if (!videoMemoryKnown_)
       return 0;
@@ -402,6 +404,7 @@ class GlRenderer final : public Renderer {
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Mark(&RenderPassTimes::present);
     frameSize_ = size;
     hasFrame_ = true;
     // The extra meshes of this frame are drawn; a capture drawn later in it has its own.
@@ -470,6 +473,10 @@ class GlRenderer final : public Renderer {
 
   // Every camera by depth, then the overlay canvases, into `fbo` of `size` pixels.
   void DrawFrame(GLuint fbo, glm::ivec2 size) {
+    if (passTiming_) {
+      glFinish();
+      passStart_ = std::chrono::steady_clock::now();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
@@ -477,6 +484,7 @@ class GlRenderer final : public Renderer {
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Mark(&RenderPassTimes::clear);
     // The frame stays opaque: what is drawn never changes the alpha the clear left.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glFrontFace(GL_CW);
@@ -490,6 +498,7 @@ class GlRenderer final : public Renderer {
     for (Canvas* canvas : Canvas::DrawnCanvases())
       canvases.emplace_back(canvas, &canvas->BuildDrawList());
     PrepareStages(size);
+    Mark(&RenderPassTimes::uiBuild);
 
     const std::vector<Camera*> cameras = Camera::allCameras();
     for (Camera* camera : cameras) {
@@ -505,6 +514,7 @@ class GlRenderer final : public Renderer {
         DrawStages(*canvas, size, false);
       }
     }
+    Mark(&RenderPassTimes::overlay);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
@@ -577,6 +587,7 @@ class GlRenderer final : public Renderer {
       }
       glClear(bits);
       glDisable(GL_SCISSOR_TEST);
+      Mark(&RenderPassTimes::clear);
     }
 
     MeshView view;
@@ -619,6 +630,7 @@ class GlRenderer final : public Renderer {
       ps->AppendQuads(camRot[0], camRot[1], batch_);
       DrawStream(batch_, ps->texture ? *ps->texture : *ParticleSystem::DefaultTexture());
     }
+    Mark(&RenderPassTimes::effects);
 
     // The canvases this camera shows: world-space ones on its layers, then its own canvases.
     for (const auto& [canvas, list] : canvases) {
@@ -633,6 +645,7 @@ class GlRenderer final : public Renderer {
       }
     }
     glDepthMask(GL_TRUE);
+    Mark(&RenderPassTimes::cameraUi);
   }
 
   // What one mesh pass sees: its space, the projection from there and the light in it.
@@ -734,10 +747,14 @@ class GlRenderer final : public Renderer {
     glDepthMask(GL_TRUE);
     for (const MeshDraw& d : opaque)
       DrawMesh(d);
+    if (camera_ != nullptr)
+      Mark(&RenderPassTimes::opaque);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (const MeshDraw& d : transparent)
       DrawMesh(d);
+    if (camera_ != nullptr)
+      Mark(&RenderPassTimes::transparent);
   }
 
   // ---- UI model stages ----------------------------------------------------------------------
@@ -832,6 +849,16 @@ class GlRenderer final : public Renderer {
   }
 
   // ---- draw calls ---------------------------------------------------------------------------
+
+  // With pass timing on: waits for the GPU and adds the time since the last mark to `pass`.
+  void Mark(double RenderPassTimes::*pass) {
+    if (!passTiming_)
+      return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stats_.passes.*pass += std::chrono::duration<double>(now - passStart_).count();
+    passStart_ = now;
+  }
 
   // Widgets that act only while seen; they may move the object they are told about.
   static void TellViewWatchers(const MeshRenderer& mr, Camera& camera) {
@@ -1048,6 +1075,8 @@ class GlRenderer final : public Renderer {
   // Sorted: the meshes, lines and particle systems under stages.
   std::vector<const Component*> staged_;
   RenderStats stats_;
+  bool passTiming_ = false;
+  std::chrono::steady_clock::time_point passStart_;
   bool videoMemoryKnown_ = false;
 };
 
