@@ -6,9 +6,12 @@
 //   player (redrawn every few frames of play, past its first two seconds, for a while).
 // For each it prints the median frame, the ratio to the clear-only frame, draw calls and
 // triangles, and the time of each pass (measured on separate frames that wait for the GPU after
-// every pass, so those add up to more than the plain frame).
+// every pass, so those add up to more than the plain frame), and what the GPU copies of
+// textures, font atlases and meshes hold next to the process's peak memory.
 //
 //   kel-draw-bench [LEVEL]   (level 30 by default)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +48,8 @@ struct Figures {
   int passFrames = 0;
   int64_t drawCalls = 0, triangles = 0, most = 0;
   int samples = 0;
+  Platform::RenderMemory memory;
+  double peakMB = 0.0;
 
   double Median() const {
     if (frames.empty())
@@ -64,6 +69,10 @@ void Sample(Platform::Engine& engine, Figures& figures) {
   renderer.Finish();
   figures.frames.push_back(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  figures.memory = renderer.memory();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  figures.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   const Platform::RenderStats stats = renderer.stats();
   figures.drawCalls += stats.drawCalls;
   figures.triangles += stats.triangles;
@@ -156,6 +165,14 @@ void Print(const Figures& f, double clear) {
       "camera UI %.2f, overlay %.2f, present %.2f ms\n",
       "", p.clear * k, p.uiBuild * k, p.opaque * k, p.transparent * k, p.effects * k,
       p.cameraUi * k, p.overlay * k, p.present * k);
+  const Platform::RenderMemory& m = f.memory;
+  constexpr double kMB = 1.0 / (1024.0 * 1024.0);
+  std::printf(
+      "%-18s GPU copies: textures %.1f MB (%d), font atlases %.1f MB (%d), meshes %.1f MB (%d); "
+      "process peak so far %.1f MB\n",
+      "", static_cast<double>(m.textures) * kMB, m.textureCount,
+      static_cast<double>(m.fontAtlases) * kMB, m.fontAtlasCount,
+      static_cast<double>(m.meshes) * kMB, m.meshCount, f.peakMB);
 }
 
 }  // namespace

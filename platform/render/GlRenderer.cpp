@@ -159,6 +159,7 @@ struct GpuTexture final : GpuObject {
   Texture2D::Filter filter = Texture2D::Filter::Bilinear;
   Texture2D::Wrap wrap = Texture2D::Wrap::Clamp;
   bool configured = false;
+  bool fontAtlas = false;
   explicit GpuTexture(const std::shared_ptr<GlShared>& shared) {
     Track(shared);
     glGenTextures(1, &id);
@@ -174,6 +175,7 @@ struct GpuTexture final : GpuObject {
 struct GpuMesh final : GpuObject {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  int64_t bytes = 0;
   explicit GpuMesh(const std::shared_ptr<GlShared>& shared) {
     Track(shared);
     glGenVertexArrays(1, &vao);
@@ -425,6 +427,20 @@ class GlRenderer final : public Renderer {
   RenderStats stats() const override { return stats_; }
   void Finish() override { glFinish(); }
   void SetPassTiming(bool on) override { passTiming_ = on; }
+  RenderMemory memory() const override {
+    RenderMemory out;
+    for (const GpuObject* object : shared_->live) {
+      if (const auto* t = dynamic_cast<const GpuTexture*>(object)) {
+        const int64_t bytes = static_cast<int64_t>(t->width) * t->height * 4;
+        (t->fontAtlas ? out.fontAtlases : out.textures) += bytes;
+        ++(t->fontAtlas ? out.fontAtlasCount : out.textureCount);
+      } else if (const auto* m = dynamic_cast<const GpuMesh*>(object)) {
+        out.meshes += m->bytes;
+        ++out.meshCount;
+      }
+    }
+    return out;
+  }
   int64_t graphicsMemoryMB() const override {
     if (!videoMemoryKnown_)
       return 0;
@@ -1101,6 +1117,7 @@ class GlRenderer final : public Renderer {
                      GL_UNSIGNED_BYTE, texture.pixels().data());
         gpu->width = texture.width();
         gpu->height = texture.height();
+        gpu->fontAtlas = texture.name.starts_with("Font ");
       }
       texture.gpuVersion = texture.version();
     }
@@ -1170,6 +1187,8 @@ class GlRenderer final : public Renderer {
     PointInstances(instanceVbo_, 0);
     glBindVertexArray(0);
     gpu->indexCount = static_cast<GLsizei>(mesh.indices().size());
+    gpu->bytes = static_cast<int64_t>(vertices.size() * sizeof(MeshVertex) +
+                                      mesh.indices().size() * sizeof(uint32_t));
     return gpu;
   }
 

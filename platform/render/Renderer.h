@@ -50,6 +50,14 @@ struct RenderStats {
   RenderPassTimes passes;
 };
 
+/// What this renderer's GPU copies hold, in bytes (the driver's own memory is not in it).
+struct RenderMemory {
+  int64_t textures = 0;     // images and sprites
+  int64_t fontAtlases = 0;  // glyph atlases
+  int64_t meshes = 0;       // vertex and index buffers
+  int textureCount = 0, fontAtlasCount = 0, meshCount = 0;
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -61,6 +69,7 @@ class Renderer {
   virtual RenderStats stats() const { return {}; }
   /// Times every pass of the frames that follow (benchmarks only: it waits for the GPU).
   virtual void SetPassTiming(bool) {}
+  virtual RenderMemory memory() const { return {}; }
   virtual std::string name() const = 0;
   /// Graphics memory in MB when the driver tells it; 0 when it does not.
   virtual int64_t graphicsMemoryMB() const { return 0; }
