@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // glibc's own entry points, which the wrappers below forward to.
 extern "C" {
@@ -73,10 +74,59 @@ void Trace() {
   t_inside = false;
 }
 
+std::atomic<bool> g_counting{false};
+std::array<std::atomic<int64_t>, 3> g_origins{};
+
+bool Named(const char* path, const char* part) {
+  return path != nullptr && std::strstr(path, part) != nullptr;
+}
+
+Bench::Origin Classify(const void* at) {
+  if (static_cast<const char*>(at) >= &__executable_start && static_cast<const char*>(at) < &etext)
+    return Bench::Origin::Ours;
+  Dl_info info{};
+  if (dladdr(at, &info) == 0)
+    return Bench::Origin::Other;
+  const char* file = info.dli_fname;
+  for (const char* driver : {"dri", "gallium", "mesa", "libGL", "libEGL", "glapi", "LLVM", "libgbm",
+                             "libdrm", "libxcb", "libX11", "libwayland"}) {
+    if (Named(file, driver))
+      return Bench::Origin::Driver;
+  }
+  return Bench::Origin::Other;
+}
+
+// The origin of the allocation under way: its first caller outside the runtime libraries.
+void CountOrigin() {
+  if (t_inside)
+    return;
+  t_inside = true;
+  std::array<void*, 16> frames{};
+  const int depth = backtrace(frames.data(), static_cast<int>(frames.size()));
+  Bench::Origin origin = Bench::Origin::Other;
+  for (int i = 2; i < depth; ++i) {  // past this function and the wrapper
+    const void* at = frames[static_cast<size_t>(i)];
+    Dl_info info{};
+    const bool runtime = !(static_cast<const char*>(at) >= &__executable_start &&
+                           static_cast<const char*>(at) < &etext) &&
+                         dladdr(at, &info) != 0 &&
+                         (Named(info.dli_fname, "libstdc++") || Named(info.dli_fname, "libc.so") ||
+                          Named(info.dli_fname, "libgcc"));
+    if (!runtime) {
+      origin = Classify(at);
+      break;
+    }
+  }
+  g_origins[static_cast<size_t>(origin)].fetch_add(1, std::memory_order_relaxed);
+  t_inside = false;
+}
+
 void Count() {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (g_tracing.load(std::memory_order_relaxed))
     Trace();
+  if (g_counting.load(std::memory_order_relaxed))
+    CountOrigin();
 }
 
 }  // namespace
@@ -85,6 +135,20 @@ namespace Bench {
 
 int64_t Allocations() {
   return g_allocations.load(std::memory_order_relaxed);
+}
+
+void CountOrigins(bool on) {
+  if (on) {
+    std::array<void*, 4> warm{};
+    t_inside = true;
+    backtrace(warm.data(), 4);  // loads the unwinder, which allocates, before counting starts
+    t_inside = false;
+  }
+  g_counting.store(on, std::memory_order_relaxed);
+}
+
+int64_t Allocations(Origin origin) {
+  return g_origins[static_cast<size_t>(origin)].load(std::memory_order_relaxed);
 }
 
 void TraceAllocations(bool on) {

@@ -18,4 +18,12 @@ void EndTracedFrame(bool keep);
 /// The most frequent call stacks seen while tracing, as return addresses for addr2line.
 void PrintAllocationSites(int top);
 
+/// Who asked for the memory: the first caller outside the C and C++ runtime libraries is our
+/// executable, the GL driver (Mesa's libraries) or another library (SDL, fontconfig …).
+enum class Origin { Ours, Driver, Other };
+/// While on, every allocation's origin is counted (a short stack walk each).
+void CountOrigins(bool on);
+/// Allocations counted for `origin` since the process started.
+int64_t Allocations(Origin origin);
+
 }  // namespace Bench

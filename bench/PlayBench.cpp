@@ -5,7 +5,10 @@
 // allocations per frame, and the process's peak memory.
 //
 //   kel-play-bench [LEVEL] [--trace-allocations | --trace-steady-allocations] [--language N]
+//                  [--gl]
 // (level 30 and English by default)
+// With --gl the frames are drawn by the GL renderer off screen (SDL's off-screen driver), and
+// the allocations are split by who asked: our code, the GL driver, other libraries.
 // With --trace-allocations it also prints the call stacks that allocated in measured frames;
 // with --trace-steady-allocations, in the measured frames that left the scene's objects alone.
 #include <sys/resource.h>
@@ -55,10 +58,13 @@ int main(int argc, char** argv) {
   int level = 30;
   std::string traceMode;
   std::optional<int> language;
+  bool gl = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--language" && i + 1 < argc)
       language = std::atoi(argv[++i]);
+    else if (arg == "--gl")
+      gl = true;
     else if (arg.starts_with("--"))
       traceMode = arg;
     else
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
   boot.run.language = language;
   boot.echoLog = false;
   boot.watchStartUp = false;
+  boot.drawHeadless = gl;
   int result = 0;
   {
     const std::unique_ptr<App::Session> session = App::Boot(boot).session;
@@ -91,6 +98,9 @@ int main(int argc, char** argv) {
     std::vector<double> frameTimes;
     std::vector<int64_t> frameAllocations;
     std::vector<bool> frameChangedScene;  // objects made, destroyed, moved or switched
+    // Allocations of the steady frames by origin (with --gl).
+    std::array<int64_t, 3> steadyByOrigin{};
+    std::array<int64_t, 3> originsBefore{};
     // Whether the scene changed in each of the two frames before this one.
     std::array<bool, 2> changedBefore{};
     frameTimes.reserve(kFrameCap);
@@ -112,6 +122,10 @@ int main(int argc, char** argv) {
       profile.enabled = playing && Platform::Time::time() - playStart >= kSettle;
       if (trace)
         Bench::TraceAllocations(profile.enabled);
+      if (gl)
+        Bench::CountOrigins(profile.enabled);
+      for (size_t o = 0; o < originsBefore.size(); ++o)
+        originsBefore[o] = Bench::Allocations(static_cast<Bench::Origin>(o));
       const int64_t allocationsBefore = Bench::Allocations();
       const Platform::FrameProfile phasesBefore = profile;
       const uint64_t structureBefore = Platform::World::Current()->structureVersion();
@@ -127,6 +141,11 @@ int main(int argc, char** argv) {
         // frames, that is in one of the next two frames.
         const bool changed = Platform::World::Current()->structureVersion() != structureBefore;
         frameChangedScene.push_back(changed || changedBefore[0] || changedBefore[1]);
+        if (!frameChangedScene.back()) {
+          for (size_t o = 0; o < originsBefore.size(); ++o)
+            steadyByOrigin[o] +=
+                Bench::Allocations(static_cast<Bench::Origin>(o)) - originsBefore[o];
+        }
         changedBefore = {changed, changedBefore[0]};
       }
       if (trace)
@@ -136,6 +155,7 @@ int main(int argc, char** argv) {
     }
     profile.enabled = false;
     Bench::TraceAllocations(false);
+    Bench::CountOrigins(false);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -187,6 +207,16 @@ int main(int argc, char** argv) {
           "%lld allocate, %lld allocations in all\n",
           static_cast<long long>(steady), static_cast<long long>(steadyAllocating),
           static_cast<long long>(steadyAllocations));
+      if (gl && steady > 0) {
+        const auto per = [&](Bench::Origin o) {
+          return static_cast<double>(steadyByOrigin[static_cast<size_t>(o)]) /
+                 static_cast<double>(steady);
+        };
+        std::printf(
+            "drawn (GL) steady frames, allocations per frame by origin: ours %.2f, GL driver "
+            "%.2f, other libraries %.2f\n",
+            per(Bench::Origin::Ours), per(Bench::Origin::Driver), per(Bench::Origin::Other));
+      }
       if (trace)
         Bench::PrintAllocationSites(1000);
     }

@@ -32,13 +32,21 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> cameras;
-  for (Camera* camera : RenderScene::Get().cameras.Live()) {
-    if (camera->isActiveAndEnabled())
-      cameras.push_back(camera);
-  }
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  AllCameras(cameras);
   return cameras;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& cameras) {
+  cameras.clear();
+  RenderScene::Get().cameras.ForEachLive([&](Camera& camera) {
+    if (camera.isActiveAndEnabled())
+      cameras.push_back(&camera);
+  });
+  // Insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+  for (size_t i = 1; i < cameras.size(); ++i) {
+    for (size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+      std::swap(cameras[j], cameras[j - 1]);
+  }
 }
 
 glm::vec4 Camera::pixelRect() const {

@@ -53,6 +53,8 @@ class Camera : public Component {
   static Camera* main();
   /// Every enabled camera on an active object, by depth (ties: enable order).
   static std::vector<Camera*> allCameras();
+  /// The same into `cameras`, which keeps its storage (for a frame that allocates nothing).
+  static void AllCameras(std::vector<Camera*>& cameras);
 
   /// `rect` in screen pixels (x, y, width, height), at least one pixel each way.
   glm::vec4 pixelRect() const;

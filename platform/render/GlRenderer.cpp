@@ -12,6 +12,7 @@
 // Sections: shaders, GPU objects, frame, cameras and mesh passes, UI model stages, draw calls,
 // uploads.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -48,20 +49,22 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+// Per instance: where it stands, how its normals turn, its material's colour and tiling.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aTint;
+layout(location = 12) in vec4 aTexST;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec4 uTexST;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vUv = aUv * uTexST.xy + uTexST.zw;
-  vColor = aColor;
+  vNormal = aNormalMatrix * aNormal;
+  vUv = aUv * aTexST.xy + aTexST.zw;
+  vColor = aTint * aColor;
   gl_Position = uViewProj * world;
 }
 )";
@@ -72,7 +75,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
 uniform vec3 uCameraPos;
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
@@ -83,7 +85,7 @@ uniform vec3 uAmbient;
 #endif
 out vec4 fragColor;
 void main() {
-  vec4 color = uColor * vColor * texture(uTexture, vUv);
+  vec4 color = vColor * texture(uTexture, vUv);
 #ifdef LIT
   vec3 n = normalize(vNormal);
   color.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
@@ -159,6 +161,7 @@ struct GpuTexture final : GpuObject {
   Texture2D::Filter filter = Texture2D::Filter::Bilinear;
   Texture2D::Wrap wrap = Texture2D::Wrap::Clamp;
   bool configured = false;
+  bool fontAtlas = false;
   explicit GpuTexture(const std::shared_ptr<GlShared>& shared) {
     Track(shared);
     glGenTextures(1, &id);
@@ -174,6 +177,7 @@ struct GpuTexture final : GpuObject {
 struct GpuMesh final : GpuObject {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  int64_t bytes = 0;
   explicit GpuMesh(const std::shared_ptr<GlShared>& shared) {
     Track(shared);
     glGenVertexArrays(1, &vao);
@@ -199,6 +203,54 @@ struct MeshVertex {
   glm::u8vec4 color;
 };
 
+// One drawn copy of a mesh, streamed per frame; the attributes of the mesh shader from 4 on.
+struct MeshInstance {
+  glm::mat4 model;
+  glm::mat3 normalMatrix;
+  glm::vec4 tint;
+  glm::vec4 texST;
+};
+constexpr GLuint kInstanceModel = 4, kInstanceNormal = 8, kInstanceTint = 11, kInstanceTexST = 12;
+
+// Points the instance attributes of the bound vertex array at `first` instances into `buffer`.
+void PointInstances(GLuint buffer, size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GLsizei stride = sizeof(MeshInstance);
+  const size_t base = first * sizeof(MeshInstance);
+  auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(kInstanceModel + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(MeshInstance, model) + i * sizeof(glm::vec4)));
+  for (GLuint i = 0; i < 3; ++i)
+    glVertexAttribPointer(kInstanceNormal + i, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(MeshInstance, normalMatrix) + i * sizeof(glm::vec3)));
+  glVertexAttribPointer(kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride,
+                        at(offsetof(MeshInstance, tint)));
+  glVertexAttribPointer(kInstanceTexST, 4, GL_FLOAT, GL_FALSE, stride,
+                        at(offsetof(MeshInstance, texST)));
+}
+
+// Turns the instance attributes of the bound vertex array on, one step per instance.
+void EnableInstances() {
+  for (GLuint a = kInstanceModel; a <= kInstanceTexST; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+}
+
+// The instance values a draw without an instance array sees (streamed lines and particles):
+// `model` with a plain normal matrix, white, untiled. Set before each such draw, since a draw
+// from an instance array leaves these values undefined.
+void SetPlainInstance(const glm::mat4& model) {
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttrib4fv(kInstanceModel + i, glm::value_ptr(model[static_cast<int>(i)]));
+  glVertexAttrib3f(kInstanceNormal, 1.0f, 0.0f, 0.0f);
+  glVertexAttrib3f(kInstanceNormal + 1, 0.0f, 1.0f, 0.0f);
+  glVertexAttrib3f(kInstanceNormal + 2, 0.0f, 0.0f, 1.0f);
+  glVertexAttrib4f(kInstanceTint, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib4f(kInstanceTexST, 1.0f, 1.0f, 0.0f, 0.0f);
+}
+
 // Lines, particles and UI share one vertex layout.
 static_assert(sizeof(BillboardVertex) == sizeof(UiVertex));
 static_assert(offsetof(BillboardVertex, uv) == offsetof(UiVertex, uv));
@@ -206,15 +258,10 @@ static_assert(offsetof(BillboardVertex, color) == offsetof(UiVertex, color));
 
 struct Program {
   GLuint id = 0;
-  GLint model = -1, viewProj = -1, normalMatrix = -1, texST = -1, color = -1, cameraPos = -1,
-        fog = -1, fogColor = -1, lightDir = -1, lightColor = -1, ambient = -1, matrix = -1,
-        texture = -1;
+  GLint viewProj = -1, cameraPos = -1, fog = -1, fogColor = -1, lightDir = -1, lightColor = -1,
+        ambient = -1, matrix = -1, texture = -1;
   void Locate() {
-    model = glGetUniformLocation(id, "uModel");
     viewProj = glGetUniformLocation(id, "uViewProj");
-    normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
-    texST = glGetUniformLocation(id, "uTexST");
-    color = glGetUniformLocation(id, "uColor");
     cameraPos = glGetUniformLocation(id, "uCameraPos");
     fog = glGetUniformLocation(id, "uFog");
     fogColor = glGetUniformLocation(id, "uFogColor");
@@ -336,6 +383,7 @@ class GlRenderer final : public Renderer {
       glDeleteVertexArrays(1, &streamVao_);
       glDeleteBuffers(1, &streamVbo_);
       glDeleteBuffers(1, &streamIbo_);
+      glDeleteBuffers(1, &instanceVbo_);
       glDeleteFramebuffers(1, &fbo_);
       glDeleteRenderbuffers(1, &colorRb_);
       glDeleteRenderbuffers(1, &depthRb_);
@@ -354,6 +402,7 @@ class GlRenderer final : public Renderer {
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
     glGenBuffers(1, &streamIbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
@@ -391,6 +440,21 @@ class GlRenderer final : public Renderer {
   std::string name() const override { return "gl"; }
   RenderStats stats() const override { return stats_; }
   void Finish() override { glFinish(); }
+  void SetPassTiming(bool on) override { passTiming_ = on; }
+  RenderMemory memory() const override {
+    RenderMemory out;
+    for (const GpuObject* object : shared_->live) {
+      if (const auto* t = dynamic_cast<const GpuTexture*>(object)) {
+        const int64_t bytes = static_cast<int64_t>(t->width) * t->height * 4;
+        (t->fontAtlas ? out.fontAtlases : out.textures) += bytes;
+        ++(t->fontAtlas ? out.fontAtlasCount : out.textureCount);
+      } else if (const auto* m = dynamic_cast<const GpuMesh*>(object)) {
+        out.meshes += m->bytes;
+        ++out.meshCount;
+      }
+    }
+    return out;
+  }
   int64_t graphicsMemoryMB() const override {
     if (!videoMemoryKnown_)
       return 0;
@@ -416,6 +480,7 @@ class GlRenderer final : public Renderer {
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Mark(&RenderPassTimes::present);
     frameSize_ = size;
     hasFrame_ = true;
     // The extra meshes of this frame are drawn; a capture drawn later in it has its own.
@@ -484,6 +549,10 @@ class GlRenderer final : public Renderer {
 
   // Every camera by depth, then the overlay canvases, into `fbo` of `size` pixels.
   void DrawFrame(GLuint fbo, glm::ivec2 size) {
+    if (passTiming_) {
+      glFinish();
+      passStart_ = std::chrono::steady_clock::now();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
@@ -491,6 +560,7 @@ class GlRenderer final : public Renderer {
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Mark(&RenderPassTimes::clear);
     // The frame stays opaque: what is drawn never changes the alpha the clear left.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glFrontFace(GL_CW);
@@ -500,13 +570,16 @@ class GlRenderer final : public Renderer {
 
     // Canvases build their lists once a frame, whichever cameras show them. Empty lists stay:
     // a stage on such a canvas still draws after it.
-    std::vector<std::pair<Canvas*, const UiDrawList*>> canvases;
-    for (Canvas* canvas : Canvas::DrawnCanvases())
+    std::vector<std::pair<Canvas*, const UiDrawList*>>& canvases = canvases_;
+    canvases.clear();
+    Canvas::DrawnCanvases(drawnCanvases_);
+    for (Canvas* canvas : drawnCanvases_)
       canvases.emplace_back(canvas, &canvas->BuildDrawList());
     PrepareStages(size);
+    Mark(&RenderPassTimes::uiBuild);
 
-    const std::vector<Camera*> cameras = Camera::allCameras();
-    for (Camera* camera : cameras) {
+    Camera::AllCameras(cameras_);
+    for (Camera* camera : cameras_) {
       ++stats_.cameras;
       DrawCamera(*camera, size, canvases);
     }
@@ -519,6 +592,7 @@ class GlRenderer final : public Renderer {
         DrawStages(*canvas, size, false);
       }
     }
+    Mark(&RenderPassTimes::overlay);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
@@ -565,6 +639,14 @@ class GlRenderer final : public Renderer {
     float distance;
   };
 
+  // `count` copies of one mesh: draws of the pass before they are streamed, then instances.
+  struct MeshBatch {
+    size_t first;
+    size_t count;
+    GpuMesh* gpu;
+    const Material* material;
+  };
+
   void DrawCamera(Camera& camera, glm::ivec2 size,
                   const std::vector<std::pair<Canvas*, const UiDrawList*>>& canvases) {
     const glm::vec4 r = camera.rect;
@@ -591,6 +673,7 @@ class GlRenderer final : public Renderer {
       }
       glClear(bits);
       glDisable(GL_SCISSOR_TEST);
+      Mark(&RenderPassTimes::clear);
     }
 
     MeshView view;
@@ -601,7 +684,8 @@ class GlRenderer final : public Renderer {
     view.lightDir = SunDirection();
     view.fog = settings.fog;
     camera_ = &camera;
-    DrawMeshes(view, RenderScene::Get().meshRenderers.Live(), [&](const MeshRenderer& mr) {
+    RenderScene::Get().meshRenderers.LiveInto(meshRenderers_);
+    DrawMeshes(view, meshRenderers_, [&](const MeshRenderer& mr) {
       return Visible(camera, mr.gameObject()) && !Staged(mr);
     });
     camera_ = nullptr;
@@ -611,13 +695,9 @@ class GlRenderer final : public Renderer {
     // Lines and particles: blended, depth-tested, both sides.
     glDisable(GL_CULL_FACE);
     glUseProgram(unlit_.id);
-    const glm::mat4 identity(1.0f);
-    glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(identity));
-    const glm::mat3 normalIdentity(1.0f);
-    glUniformMatrix3fv(unlit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalIdentity));
-    glUniform4f(unlit_.texST, 1.0f, 1.0f, 0.0f, 0.0f);
-    glUniform4f(unlit_.color, 1.0f, 1.0f, 1.0f, 1.0f);
-    for (LineRenderer* line : RenderScene::Get().lines.Live()) {
+    streamModel_ = glm::mat4(1.0f);
+    RenderScene::Get().lines.LiveInto(lines_);
+    for (LineRenderer* line : lines_) {
       if (!line->isActiveAndEnabled() || !Visible(camera, line->gameObject()) || Staged(*line))
         continue;
       batch_.Clear();
@@ -625,7 +705,8 @@ class GlRenderer final : public Renderer {
       DrawStream(batch_, line->texture ? *line->texture : *white_);
     }
     const glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
-    for (ParticleSystem* ps : RenderScene::Get().particles.Live()) {
+    RenderScene::Get().particles.LiveInto(particles_);
+    for (ParticleSystem* ps : particles_) {
       if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 ||
           !Visible(camera, ps->gameObject()) || Staged(*ps))
         continue;
@@ -633,6 +714,7 @@ class GlRenderer final : public Renderer {
       ps->AppendQuads(camRot[0], camRot[1], batch_);
       DrawStream(batch_, ps->texture ? *ps->texture : *ParticleSystem::DefaultTexture());
     }
+    Mark(&RenderPassTimes::effects);
 
     // The canvases this camera shows: world-space ones on its layers, then its own canvases.
     for (const auto& [canvas, list] : canvases) {
@@ -647,6 +729,7 @@ class GlRenderer final : public Renderer {
       }
     }
     glDepthMask(GL_TRUE);
+    Mark(&RenderPassTimes::cameraUi);
   }
 
   // What one mesh pass sees: its space, the projection from there and the light in it.
@@ -695,7 +778,10 @@ class GlRenderer final : public Renderer {
                   const std::function<bool(const MeshRenderer&)>& accept) {
     SetMeshUniforms(view);
     const Frustum frustum(view.fromWorld ? view.viewProj * *view.fromWorld : view.viewProj);
-    std::vector<MeshDraw> opaque, transparent;
+    std::vector<MeshDraw>& opaque = opaque_;
+    std::vector<MeshDraw>& transparent = transparent_;
+    opaque.clear();
+    transparent.clear();
     for (MeshRenderer* mr : renderers) {
       if (!mr->isActiveAndEnabled() || !mr->mesh || (accept && !accept(*mr)))
         continue;
@@ -731,27 +817,92 @@ class GlRenderer final : public Renderer {
             .push_back({&q.material, gpu, q.model, distance});
       }
     }
-    // Opaque front to back (the depth test then skips hidden pixels), grouped by shader;
-    // transparent back to front.
+    // Opaque: copies of one mesh with one texture and shader drawn together, the groups near
+    // to far by their nearest copy (the depth test then skips hidden pixels), copies within a
+    // group near to far. Transparent: far to near, neighbours that share a mesh merged.
     std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
       if (a.material->lit != b.material->lit)
         return a.material->lit;
+      if (a.gpu != b.gpu)
+        return a.gpu < b.gpu;
+      if (a.material->texture != b.material->texture)
+        return a.material->texture < b.material->texture;
       return a.distance < b.distance;
     });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+    meshBatches_.clear();
+    Group(opaque);
+    std::sort(meshBatches_.begin(), meshBatches_.end(),
+              [&](const MeshBatch& a, const MeshBatch& b) {
+                const MeshDraw& da = opaque[a.first];
+                const MeshDraw& db = opaque[b.first];
+                if (da.material->lit != db.material->lit)
+                  return da.material->lit;
+                return da.distance < db.distance;
+              });
+    const size_t opaqueBatches = meshBatches_.size();
+    Group(transparent);
+    // Every copy of the pass in one stream, in batch order.
+    instances_.clear();
+    for (size_t b = 0; b < meshBatches_.size(); ++b) {
+      MeshBatch& batch = meshBatches_[b];
+      const std::vector<MeshDraw>& draws = b < opaqueBatches ? opaque : transparent;
+      const size_t first = instances_.size();
+      for (size_t i = batch.first; i < batch.first + batch.count; ++i)
+        instances_.push_back(Instance(draws[i]));
+      batch.first = first;
+    }
+    if (!instances_.empty()) {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance));
+      if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max<GLsizeiptr>(bytes, 2 * instanceCapacity_);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+      } else {
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);  // orphaned
+      }
+      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const MeshDraw& d : opaque)
-      DrawMesh(d);
+    for (size_t b = 0; b < opaqueBatches; ++b)
+      DrawBatch(meshBatches_[b]);
+    if (camera_ != nullptr)
+      Mark(&RenderPassTimes::opaque);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    for (const MeshDraw& d : transparent)
-      DrawMesh(d);
+    for (size_t b = opaqueBatches; b < meshBatches_.size(); ++b)
+      DrawBatch(meshBatches_[b]);
+    if (camera_ != nullptr)
+      Mark(&RenderPassTimes::transparent);
+  }
+
+  // Runs of `draws` that one instanced call can draw: the same mesh, texture and shader.
+  void Group(const std::vector<MeshDraw>& draws) {
+    for (size_t i = 0; i < draws.size();) {
+      size_t j = i + 1;
+      while (j < draws.size() && draws[j].gpu == draws[i].gpu &&
+             draws[j].material->texture == draws[i].material->texture &&
+             draws[j].material->lit == draws[i].material->lit)
+        ++j;
+      meshBatches_.push_back({i, j - i, draws[i].gpu, draws[i].material});
+      i = j;
+    }
+  }
+
+  static MeshInstance Instance(const MeshDraw& d) {
+    const Material& m = *d.material;
+    MeshInstance out;
+    out.model = d.model;
+    out.normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    out.tint = ToVec(m.color);
+    out.texST = {m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y};
+    return out;
   }
 
   // ---- UI model stages ----------------------------------------------------------------------
@@ -830,11 +981,7 @@ class GlRenderer final : public Renderer {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glUseProgram(unlit_.id);
-    glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(stage.view.worldToStage));
-    const glm::mat3 normalIdentity(1.0f);
-    glUniformMatrix3fv(unlit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalIdentity));
-    glUniform4f(unlit_.texST, 1.0f, 1.0f, 0.0f, 0.0f);
-    glUniform4f(unlit_.color, 1.0f, 1.0f, 1.0f, 1.0f);
+    streamModel_ = stage.view.worldToStage;
     const glm::vec3 eye =
         glm::vec3(glm::inverse(stage.view.worldToStage) * glm::vec4(stage.view.eye, 1.0f));
     for (const LineRenderer* line : stage.lines) {
@@ -846,6 +993,16 @@ class GlRenderer final : public Renderer {
   }
 
   // ---- draw calls ---------------------------------------------------------------------------
+
+  // With pass timing on: waits for the GPU and adds the time since the last mark to `pass`.
+  void Mark(double RenderPassTimes::*pass) {
+    if (!passTiming_)
+      return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stats_.passes.*pass += std::chrono::duration<double>(now - passStart_).count();
+    passStart_ = now;
+  }
 
   // Widgets that act only while seen; they may move the object they are told about.
   static void TellViewWatchers(const MeshRenderer& mr, Camera& camera) {
@@ -864,20 +1021,17 @@ class GlRenderer final : public Renderer {
     return layer < 0 || layer > 31 || (camera.cullingMask & (1 << layer)) != 0;
   }
 
-  void DrawMesh(const MeshDraw& d) {
-    const Material& m = *d.material;
-    const Program& p = m.lit ? lit_ : unlit_;
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(p.texST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+  void DrawBatch(const MeshBatch& batch) {
+    const Material& m = *batch.material;
+    glUseProgram((m.lit ? lit_ : unlit_).id);
     Bind(m.texture ? *m.texture : *white_);
-    glBindVertexArray(d.gpu->vao);
-    glDrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(batch.gpu->vao);
+    PointInstances(instanceVbo_, batch.first);
+    glDrawElementsInstanced(GL_TRIANGLES, batch.gpu->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.count));
     ++stats_.drawCalls;
-    stats_.triangles += d.gpu->indexCount / 3;
+    stats_.triangles +=
+        static_cast<int64_t>(batch.gpu->indexCount / 3) * static_cast<int64_t>(batch.count);
   }
 
   void StreamUpload(const void* vertices, size_t vertexBytes, const uint32_t* indices,
@@ -896,6 +1050,7 @@ class GlRenderer final : public Renderer {
       return;
     StreamUpload(batch.vertices.data(), batch.vertices.size() * sizeof(BillboardVertex),
                  batch.indices.data(), batch.indices.size());
+    SetPlainInstance(streamModel_);
     Bind(texture);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT,
                    nullptr);
@@ -976,6 +1131,7 @@ class GlRenderer final : public Renderer {
                      GL_UNSIGNED_BYTE, texture.pixels().data());
         gpu->width = texture.width();
         gpu->height = texture.height();
+        gpu->fontAtlas = texture.name.starts_with("Font ");
       }
       texture.gpuVersion = texture.version();
     }
@@ -1041,8 +1197,12 @@ class GlRenderer final : public Renderer {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    EnableInstances();
+    PointInstances(instanceVbo_, 0);
     glBindVertexArray(0);
     gpu->indexCount = static_cast<GLsizei>(mesh.indices().size());
+    gpu->bytes = static_cast<int64_t>(vertices.size() * sizeof(MeshVertex) +
+                                      mesh.indices().size() * sizeof(uint32_t));
     return gpu;
   }
 
@@ -1058,10 +1218,25 @@ class GlRenderer final : public Renderer {
   Camera* camera_ = nullptr;
   std::shared_ptr<Texture2D> white_;
   BillboardBatch batch_;
+  // Reused by every mesh pass, so a steady frame allocates none of them again.
+  std::vector<MeshDraw> opaque_, transparent_;
+  std::vector<Canvas*> drawnCanvases_;
+  std::vector<std::pair<Canvas*, const UiDrawList*>> canvases_;
+  std::vector<Camera*> cameras_;
+  std::vector<MeshRenderer*> meshRenderers_;
+  std::vector<LineRenderer*> lines_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<MeshBatch> meshBatches_;
+  std::vector<MeshInstance> instances_;
+  GLuint instanceVbo_ = 0;
+  GLsizeiptr instanceCapacity_ = 0;
+  glm::mat4 streamModel_{1.0f};
   std::vector<StageDraw> stages_;
   // Sorted: the meshes, lines and particle systems under stages.
   std::vector<const Component*> staged_;
   RenderStats stats_;
+  bool passTiming_ = false;
+  std::chrono::steady_clock::time_point passStart_;
   bool videoMemoryKnown_ = false;
 };
 

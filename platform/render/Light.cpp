@@ -10,11 +10,8 @@ glm::vec3 Light::direction() const {
 }
 
 Light* Light::sun() {
-  for (Light* light : RenderScene::Get().lights.Live()) {
-    if (light->isActiveAndEnabled())
-      return light;
-  }
-  return nullptr;
+  return RenderScene::Get().lights.FindLive(
+      [](Light& light) { return light.isActiveAndEnabled(); });
 }
 
 void Light::OnEnable() {

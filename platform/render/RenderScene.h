@@ -66,6 +66,20 @@ class EnabledList {
       std::erase_if(items_, [](const Ref<T>& r) { return r == nullptr; });
     return out;
   }
+  /// The live entries into `out`, which keeps its storage (for a frame that allocates nothing).
+  void LiveInto(std::vector<T*>& out) {
+    out.clear();
+    bool stale = false;
+    for (const auto& r : items_) {
+      if (T* t = r.get()) {
+        out.push_back(t);
+      } else {
+        stale = true;
+      }
+    }
+    if (stale)
+      std::erase_if(items_, [](const Ref<T>& r) { return r == nullptr; });
+  }
   /// The first live entry, in enable order, that `pred` accepts; nullptr when none does.
   template <class Pred>
   T* FindLive(Pred&& pred) const {

@@ -28,12 +28,34 @@ struct PixelBuffer {
   glm::u8vec4 At(int x, int y) const;
 };
 
+/// Seconds a frame spent in each pass; filled only while pass timing is on (each pass then
+/// waits for the GPU, so the figures add up to a slower frame than one drawn without it).
+struct RenderPassTimes {
+  double clear = 0.0;        // the frame's and the cameras' clears
+  double uiBuild = 0.0;      // canvases laying out and building their lists (CPU only)
+  double opaque = 0.0;       // opaque meshes
+  double transparent = 0.0;  // blended meshes
+  double effects = 0.0;      // lines and particles
+  double cameraUi = 0.0;     // world and camera canvases, with their model stages
+  double overlay = 0.0;      // overlay canvases, with their model stages
+  double present = 0.0;      // the copy to the window
+};
+
 struct RenderStats {
   int cameras = 0;
   int drawCalls = 0;
   int64_t triangles = 0;
   /// Mesh renderers left out because they lay outside every camera's view.
   int culled = 0;
+  RenderPassTimes passes;
+};
+
+/// What this renderer's GPU copies hold, in bytes (the driver's own memory is not in it).
+struct RenderMemory {
+  int64_t textures = 0;     // images and sprites
+  int64_t fontAtlases = 0;  // glyph atlases
+  int64_t meshes = 0;       // vertex and index buffers
+  int textureCount = 0, fontAtlasCount = 0, meshCount = 0;
 };
 
 class Renderer {
@@ -45,6 +67,9 @@ class Renderer {
   /// Waits for the GPU to finish drawing (benchmarks, screenshots).
   virtual void Finish() {}
   virtual RenderStats stats() const { return {}; }
+  /// Times every pass of the frames that follow (benchmarks only: it waits for the GPU).
+  virtual void SetPassTiming(bool) {}
+  virtual RenderMemory memory() const { return {}; }
   virtual std::string name() const = 0;
   /// Graphics memory in MB when the driver tells it; 0 when it does not.
   virtual int64_t graphicsMemoryMB() const { return 0; }

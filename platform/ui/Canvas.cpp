@@ -259,11 +259,20 @@ std::vector<Canvas*> Canvas::AllCanvases() {
 
 std::vector<Canvas*> Canvas::DrawnCanvases() {
   std::vector<Canvas*> out;
-  for (Canvas* c : AllCanvases()) {
-    if (c->isRootCanvas() || c->overrideSorting)
-      out.push_back(c);
+  DrawnCanvases(out);
+  return out;
+}
+
+void Canvas::DrawnCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  auto& registry = Registry();
+  std::erase_if(registry, [](const Ref<Canvas>& r) { return r == nullptr; });
+  for (const Ref<Canvas>& r : registry) {
+    if (r->isActiveAndEnabled() && (r->isRootCanvas() || r->overrideSorting))
+      out.push_back(r.get());
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  // The instance id breaks every tie, so an unstable sort (which needs no buffer) is enough.
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     const int ra = DrawRank(a->effectiveRenderMode()), rb = DrawRank(b->effectiveRenderMode());
     if (ra != rb)
       return ra < rb;
@@ -272,7 +281,6 @@ std::vector<Canvas*> Canvas::DrawnCanvases() {
       return sa < sb;
     return a->InstanceId() < b->InstanceId();
   });
-  return out;
 }
 
 void Canvas::UpdateAllLayouts() {

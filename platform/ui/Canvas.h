@@ -77,6 +77,8 @@ class Canvas : public Component {
   /// sorting), active and enabled, in the order they are drawn: world-space, then camera, then
   /// overlay; within a group by sorting order, then creation.
   static std::vector<Canvas*> DrawnCanvases();
+  /// The same into `out`, which keeps its storage (for a frame that allocates nothing).
+  static void DrawnCanvases(std::vector<Canvas*>& out);
   /// Every active and enabled canvas.
   static std::vector<Canvas*> AllCanvases();
   /// Lays out every root canvas; the loop calls it once a frame after animation, so code that

@@ -341,30 +341,35 @@ const TextLayoutResult& Text::Layout() {
   const auto f = resolvedFont();
   TextSettings s = Settings();
   s.font = f.get();
-  // Everything the layout depends on, including the atlas generation (glyph uvs move when
-  // another text grows the shared atlas).
+  // Everything the layout depends on besides the text, including the atlas generation (glyph
+  // uvs move when another text grows the shared atlas). Built in place: a steady frame's
+  // layouts allocate nothing.
   auto makeKey = [&]() {
-    std::string key = text;
-    key += '\0';
-    for (float v : {r.x, r.y, r.width, r.height, s.pixelScale, lineSpacing})
-      key.append(reinterpret_cast<const char*>(&v), sizeof v);
-    for (int64_t v :
-         {static_cast<int64_t>(fontSize), static_cast<int64_t>(alignment),
-          static_cast<int64_t>(horizontalOverflow), static_cast<int64_t>(verticalOverflow),
-          static_cast<int64_t>(resizeTextForBestFit), static_cast<int64_t>(resizeTextMinSize),
-          static_cast<int64_t>(resizeTextMaxSize),
-          static_cast<int64_t>(reinterpret_cast<uintptr_t>(f.get())),
-          static_cast<int64_t>(f ? f->AtlasGeneration(usedPixelSize_) : 0)})
-      key.append(reinterpret_cast<const char*>(&v), sizeof v);
-    return key;
+    return std::array<double, 15>{r.x,
+                                  r.y,
+                                  r.width,
+                                  r.height,
+                                  s.pixelScale,
+                                  lineSpacing,
+                                  static_cast<double>(fontSize),
+                                  static_cast<double>(alignment),
+                                  static_cast<double>(horizontalOverflow),
+                                  static_cast<double>(verticalOverflow),
+                                  static_cast<double>(resizeTextForBestFit),
+                                  static_cast<double>(resizeTextMinSize),
+                                  static_cast<double>(resizeTextMaxSize),
+                                  static_cast<double>(reinterpret_cast<uintptr_t>(f.get())),
+                                  static_cast<double>(f ? f->AtlasGeneration(usedPixelSize_) : 0)};
   };
-  if (!verticesDirty_ && makeKey() == cacheKey_)
+  if (!verticesDirty_ && cacheValid_ && text == cacheText_ && makeKey() == cacheKey_)
     return cached_;
   cached_ = LayoutText(text, r, s);
   usedPixelSize_ =
       std::max(1, static_cast<int>(std::lround(static_cast<float>(cached_.fontSize) *
                                                (s.pixelScale > 0.0f ? s.pixelScale : 1.0f))));
+  cacheText_ = text;
   cacheKey_ = makeKey();
+  cacheValid_ = true;
   return cached_;
 }
 

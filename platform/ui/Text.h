@@ -5,6 +5,8 @@
 // stays sharp on every screen.
 #pragma once
 
+#include <array>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,7 +113,10 @@ class Text : public Graphic, public ILayoutElement {
   float PixelScale() const;
   TextSettings Settings() const;
   TextLayoutResult cached_;
-  std::string cacheKey_;
+  // What the cached layout was made from: the text, and every number it depends on.
+  std::string cacheText_;
+  std::array<double, 15> cacheKey_{};
+  bool cacheValid_ = false;
   int usedPixelSize_ = 1;
 };
 

@@ -227,6 +227,38 @@ TEST_F(GlRendererTest, DepthBlendingAndFogComposeAsTheyShould) {
   ExpectColor(At(frame, camera, {-1.5f, 1.5f, 0}), {0, 0, 255, 255}, 0, "before the fog");
 }
 
+// Copies of one mesh go out as one instanced call, each with its own place, size and colour;
+// another mesh is another call.
+TEST_F(GlRendererTest, CopiesOfAMeshDrawInOneCallEachWithItsOwnPlaceSizeAndColour) {
+  Camera& camera = MakeCamera();
+  struct Copy {
+    glm::vec3 at;
+    float scale;
+    glm::u8vec4 color;
+  };
+  const Copy copies[] = {
+      {{-2, 2, 0}, 0.8f, {255, 0, 0, 255}},   {{0, 2, 3}, 1.2f, {0, 255, 0, 255}},
+      {{2, 2, 0}, 0.6f, {0, 0, 255, 255}},    {{-2, -2, 5}, 1.0f, {255, 255, 0, 255}},
+      {{2, -2, 0}, 0.9f, {255, 0, 255, 255}},
+  };
+  for (const Copy& c : copies) {
+    const Color color{c.color.r / 255.0f, c.color.g / 255.0f, c.color.b / 255.0f, 1.0f};
+    Place(Mesh::Procedural("quad"), Material::Unlit(color), c.at, c.scale);
+  }
+  Place(Mesh::Procedural("box"), Material::Unlit({0, 1, 1, 1}), {0, -2, 0}, 0.8f);
+
+  const Platform::PixelBuffer frame = Frame();
+  for (const Copy& c : copies) {
+    ExpectColor(At(frame, camera, c.at), c.color, 0, "copy's centre");
+    // Just past its own half size the background shows: each copy keeps its own scale.
+    ExpectColor(At(frame, camera, c.at + glm::vec3(c.scale * 0.5f + 0.15f, 0, 0)), kBackgroundBytes,
+                0, "past the copy's edge");
+  }
+  ExpectColor(At(frame, camera, {0, -2, -0.4f}), {0, 255, 255, 255}, 0, "box");
+  EXPECT_EQ(renderer_->stats().drawCalls, 2);
+  EXPECT_EQ(renderer_->stats().triangles, 5 * 2 + 12);
+}
+
 TEST_F(GlRendererTest, CamerasDrawByDepthIntoTheirRects) {
   // Made in the reverse of their depth order, which is the order they must draw in.
   Camera& overlay = MakeCamera(2);
