@@ -65,8 +65,7 @@ Played Play(double stallSeconds) {
 TEST(SameGameTwice, ARunThatStallsOnTheMachinesClockPlaysTheSameLevelsAndEndsInTheSameState) {
   const Played quick = Play(0.0);
   const Played stalled = Play(kStallSeconds);
-  ASSERT_TRUE(quick.quit) << "the scripted player did not finish within " << kFrameCap
-                          << " frames";
+  ASSERT_TRUE(quick.quit) << "the scripted player did not finish within " << kFrameCap << " frames";
   ASSERT_TRUE(stalled.quit);
   ASSERT_EQ(quick.levels.size(), static_cast<size_t>(kLevels));
   EXPECT_EQ(stalled.levels, quick.levels);
