@@ -1,11 +1,11 @@
 #include "platform/device/Notifications.h"
 
-#include <chrono>
 #include <utility>
 
 #include "platform/device/Application.h"
 #include "platform/device/DesktopNotifications.h"
 #include "platform/engine/Engine.h"
+#include "platform/time/Date.h"
 
 namespace Platform {
 namespace {
@@ -21,9 +21,7 @@ NotificationCenter& Notifications::Center() {
   if (!state.center) {
     const Engine* engine = Engine::Current();
     const bool opened = engine != nullptr && engine->options().openedFromNotification;
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = Date::UnixNow();
     state.center =
         std::make_unique<DesktopNotifications>(Application::persistentDataPath(), opened, now);
   }

@@ -33,6 +33,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
+#include "platform/time/Date.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
@@ -81,6 +82,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   }
   Time::state() = Time::State{};
   Time::state().clock = clock_.get();
+  Date::Follow(virtual_);
   Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
@@ -170,6 +172,7 @@ Engine::~Engine() {
   prefs_.reset();
   resources_.reset();
   Time::state().clock = nullptr;
+  Date::Follow(nullptr);
   Application::Reset();
   Input::Reset();
   Log::Reset();

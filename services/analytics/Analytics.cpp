@@ -31,7 +31,8 @@ struct CacheItem {
 
 struct AnalyticsState {
   std::function<Analytics::Params()> defaults;
-  std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+  // The loop's real time: a headless run's virtual clock, so its events match run to run.
+  double startTime = Platform::Time::realtimeSinceStartup();
   std::vector<std::string> uniques;
   // Merged currency reports in the order they were first made.
   std::vector<std::pair<std::string, CacheItem>> cache;
@@ -232,9 +233,8 @@ void Analytics::Design::AppendDefaults(Jsoner& json) {
     }
   }
   json.Add("session_number", static_cast<int32_t>(Profile::Sessions()));
-  const auto elapsed = std::chrono::steady_clock::now() - State().startTime;
-  json.Add("session_time",
-           static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()));
+  const double elapsed = Platform::Time::realtimeSinceStartup() - State().startTime;
+  json.Add("session_time", static_cast<int32_t>(elapsed));
   json.Add("internet", std::string(Sablefin::Proxy::Ad::IsOnline() ? "Online" : "Offline"));
 }
 

@@ -1,13 +1,13 @@
 #include "services/crossad/Cache.h"
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 #include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/serialize/Json.h"
+#include "platform/time/Date.h"
 
 namespace Infrastructure::CrossAd::Cache {
 namespace {
@@ -157,9 +157,7 @@ void TimeLimitFailures::Keep(const std::set<std::string>& keep) {
 }
 
 int64_t TimeLimitFailures::Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return Platform::Date::UnixNow();
 }
 
 }  // namespace Infrastructure::CrossAd::Cache

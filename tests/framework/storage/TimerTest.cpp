@@ -39,6 +39,18 @@ TEST_F(TimerTest, ATimerCountsDownFromItsStartAndKeepsFallingAfterwards) {
   ASSERT_EQ(Timer::data().size(), 1u);  // restarted in place
 }
 
+TEST_F(TimerTest, OnTheVirtualClockACountdownFallsDueAfterItsSecondsOfFramesNotOfTheMachine) {
+  // The whole run takes milliseconds of the machine's time: a countdown read from the system's
+  // date would still have its ten seconds left, and a slow machine would see it due earlier.
+  Timer::Set(4, 10.0f, 0);
+  StepSeconds(9.5);
+  EXPECT_GE(Timer::GetRemainSeconds(4, 10.0f), 1);
+  StepSeconds(0.6);
+  EXPECT_LE(Timer::GetRemainSeconds(4, 10.0f), 0);
+  StepSeconds(50.0);
+  EXPECT_EQ(Timer::GetRemainSeconds(4, 10.0f), -50);
+}
+
 TEST_F(TimerTest, AMissingTimerStartsNowAndEveryTimerSurvivesARestart) {
   const int left = Timer::GetRemainSeconds(3, 60.0f);
   EXPECT_TRUE(left == 60 || left == 59);
