@@ -60,8 +60,11 @@ class Session {
  private:
   void OnLoadCompleted();
 
+  enum class ShowState { Going, Reached, Failed };
+
   BootOptions options_;
   std::unique_ptr<Platform::Engine> engine_;
+  ShowState show_ = ShowState::Going;
   Platform::Ref<AutoPlayer> autoPlayer_;
 };
 

@@ -33,6 +33,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
+#include "platform/time/Calendar.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
@@ -83,6 +84,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
+  if (options_.date)
+    Calendar::Pin(*options_.date);
 
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
@@ -232,11 +235,13 @@ void Engine::RunFrame() {
   phase.Into(profile.logic);
   Canvas::UpdateAllLayouts();
   phase.Into(profile.ui);
-  renderer_->Render(*world_);
-  if (window_)
-    window_->SwapBuffers();
+  if (drawing_) {
+    renderer_->Render(*world_);
+    if (window_)
+      window_->SwapBuffers();
+  }
   phase.Into(profile.render);
-  if (options_.render && !g_firstFrameReported) {
+  if (options_.render && drawing_ && !g_firstFrameReported) {
     g_firstFrameReported = true;
     char text[96];
     std::snprintf(text, sizeof text, "First frame drawn %.3f s after the process started",

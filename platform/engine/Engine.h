@@ -57,6 +57,9 @@ struct EngineOptions {
   std::filesystem::path servicesFile;
   /// The run starts as if the earliest due local notification had been tapped.
   bool openedFromNotification = false;
+  /// The device's date starts here (seconds since 1970 UTC) and follows the engine's clock
+  /// (time/Calendar.h); none: the system clock.
+  std::optional<int64_t> date;
 };
 
 class Engine {
@@ -75,6 +78,10 @@ class Engine {
   int Run(std::optional<int64_t> frames);
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
+  /// Whether frames are drawn (they are by default). A run that only wants a picture of its
+  /// last frame leaves the others undrawn, which changes nothing else: drawing reads the world.
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  bool drawing() const { return drawing_; }
   /// The application went to the background (true) or came back (the window's focus and
   /// minimising): mutes the audio and tells every component; saves the preferences on the way.
   void SetPaused(bool paused);
@@ -137,6 +144,7 @@ class Engine {
   std::vector<std::shared_ptr<void>> stateOrder_;
   double lastPrefsFlush_ = 0.0;
   bool quitRequested_ = false;
+  bool drawing_ = true;
   bool paused_ = false;
 };
 

@@ -38,6 +38,11 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
             (std::vector<std::string>{"help", "profile display"}));
   EXPECT_TRUE(scripted.options.debugMode);
   EXPECT_FALSE(ParseCommandLine({}).options.debugMode);
+  const auto shown = ParseCommandLine({"--show", "win", "--date=1767268800"});
+  ASSERT_EQ(shown.error, "");
+  EXPECT_EQ(shown.options.show, "win");
+  EXPECT_EQ(shown.options.date, 1767268800);
+  EXPECT_FALSE(ParseCommandLine({}).options.date.has_value());
 }
 
 TEST(CommandLine, RefusesBadInputWithAClearReason) {
@@ -61,6 +66,11 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--console", ""}, "--console needs a command line"},
       {{"--debug-mode=1"}, "takes no value"},
       {{"--gallery=1"}, "takes no value"},
+      {{"--show", ""}, "--show needs a screen's name"},
+      {{"--show", "menu", "--autoplay", "1"}, "does not go with --autoplay"},
+      {{"--date", "17672688O0"}, "--date"},
+      {{"--date", "-5"}, "--date"},
+      {{"--date", "99999999999999"}, "--date"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);
