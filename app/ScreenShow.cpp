@@ -84,9 +84,9 @@ Step Reach(std::string what, std::function<bool()> arrived) {
 
 /// Waits until `screen` is the top popup and lets it settle.
 Step PopupShown(std::string what, Is screen) {
-  Step step1 =
+  Step arrival =
       Reach(std::move(what), [screen] { return screen(Corvix::GameManager::CurrentPopup()); });
-  const bool reached = co_await step1;
+  const bool reached = co_await arrival;
   if (reached)
     co_await Platform::WaitForSecondsRealtime(kSettle);
   co_return reached;
@@ -94,9 +94,9 @@ Step PopupShown(std::string what, Is screen) {
 
 /// Waits until `screen` is the current state and lets it settle for `settle` seconds.
 Step StateShown(std::string what, Is screen, float settle) {
-  Step step2 =
+  Step arrival =
       Reach(std::move(what), [screen] { return screen(Corvix::GameManager::CurrentState()); });
-  const bool reached = co_await step2;
+  const bool reached = co_await arrival;
   if (reached)
     co_await Platform::WaitForSecondsRealtime(settle);
   co_return reached;
@@ -116,9 +116,9 @@ bool Press(Platform::Button* button, const std::string& what) {
 /// player past level 1, a block's reward) closed as the player would, except those `keep`
 /// names.
 Step Menu(Is keep) {
-  Step step3 = Reach("the main menu",
-                     [] { return Popup_Loading::instance() == nullptr && MainMenuTakesTaps(); });
-  const bool up = co_await step3;
+  Step menuUp = Reach("the main menu",
+                      [] { return Popup_Loading::instance() == nullptr && MainMenuTakesTaps(); });
+  const bool up = co_await menuUp;
   if (!up)
     co_return false;
   const std::vector<Corvix::GameState*> popups = Corvix::GameManager::Popups();
@@ -131,25 +131,25 @@ Step Menu(Is keep) {
 
 /// The main menu, settled, then `open` (a press of one of its parts), then `screen` settled.
 Step FromMenu(std::string what, Is screen, std::function<bool(State_Main&)> open) {
-  Step step4 = Menu(nullptr);
-  const bool up = co_await step4;
+  Step menuUp = Menu(nullptr);
+  const bool up = co_await menuUp;
   if (!up)
     co_return false;
   co_await Platform::WaitForSecondsRealtime(kSettle);
   State_Main* menu = CurrentState<State_Main>();
   if (menu == nullptr || !open(*menu))
     co_return false;
-  Step step5 = PopupShown(std::move(what), std::move(screen));
-  co_return co_await step5;
+  Step popupUp = PopupShown(std::move(what), std::move(screen));
+  co_return co_await popupUp;
 }
 
 Step Playing() {
-  Step step6 = Menu(nullptr);
-  const bool up = co_await step6;
+  Step menuUp = Menu(nullptr);
+  const bool up = co_await menuUp;
   if (!up || !Press(CurrentState<State_Main>()->startButton.get(), "START"))
     co_return false;
-  Step step7 = StateShown("the playing screen", IsA<State_Playing>(), kSettle);
-  co_return co_await step7;
+  Step playingUp = StateShown("the playing screen", IsA<State_Playing>(), kSettle);
+  co_return co_await playingUp;
 }
 
 /// The scripted player plays the campaign level until the human racer has come `fraction` of
@@ -160,8 +160,8 @@ Step Played(float fraction) {
   // One level more than it is let play: it would end the run after its last one.
   player->Setup(2, false);
   if (fraction > 1.0f) {
-    Step step8 = Reach("the win screen", [] { return CurrentState<State_Win>() != nullptr; });
-    const bool won = co_await step8;
+    Step winUp = Reach("the win screen", [] { return CurrentState<State_Win>() != nullptr; });
+    const bool won = co_await winUp;
     // Nobody taps on: the screen stays as the player sees it.
     if (player)
       Platform::Destroy(&player->gameObject());
@@ -170,7 +170,7 @@ Step Played(float fraction) {
     co_return won;
   }
   auto farthest = std::make_shared<float>(0.0f);
-  Step step9 = Reach("the racer's way along the track", [fraction, farthest] {
+  Step farEnough = Reach("the racer's way along the track", [fraction, farthest] {
     const Player* hero = Playground::player();
     const float length = Kel::PlayInfo::stats().pathLength;
     if (CurrentState<State_Playing>() == nullptr || hero == nullptr || length <= 0.0f)
@@ -178,7 +178,7 @@ Step Played(float fraction) {
     *farthest = std::max(*farthest, hero->transform().position().z / length);
     return *farthest >= fraction;
   });
-  const bool there = co_await step9;
+  const bool there = co_await farEnough;
   if (!there)
     Platform::Log::Error("[Show] the racer came " + std::to_string(*farthest) + " of the way");
   co_return there;
@@ -187,18 +187,18 @@ Step Played(float fraction) {
 /// A challenge entered from the menu's challenge popup (its first card, after the rewarded ad),
 /// settled on its playing screen.
 Step ChallengePlaying() {
-  Step step10 = FromMenu("the challenge popup", IsA<Popup_Challenge>(), [](State_Main& menu) {
+  Step challengesUp = FromMenu("the challenge popup", IsA<Popup_Challenge>(), [](State_Main& menu) {
     return Press(menu.challengeButton.get(), "challenge button");
   });
-  const bool open = co_await step10;
+  const bool open = co_await challengesUp;
   auto* popup = TopPopup<Popup_Challenge>();
   if (!open || popup->challenges.empty() || !Press(popup->challenges[0].get(), "first challenge"))
     co_return false;
-  Step step11 = Reach("the challenge's playing screen", [] {
+  Step challengeUp = Reach("the challenge's playing screen", [] {
     return CurrentState<State_Playing>() != nullptr &&
            Corvix::GameManager::CurrentPopup() == nullptr;
   });
-  const bool playing = co_await step11;
+  const bool playing = co_await challengeUp;
   if (playing)
     co_await Platform::WaitForSecondsRealtime(kSettle);
   co_return playing;
@@ -221,8 +221,8 @@ const std::vector<Show>& Shows() {
   static const std::vector<Show> shows = {
       {"menu",
        []() -> Step {
-         Step step12 = Menu(nullptr);
-         const bool up = co_await step12;
+         Step menuUp = Menu(nullptr);
+         const bool up = co_await menuUp;
          if (up)
            co_await Platform::WaitForSecondsRealtime(kSettle);
          co_return up;
@@ -247,41 +247,41 @@ const std::vector<Show>& Shows() {
          Platform::Ref<AutoPlayer> player =
              &Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
          player->Setup(2, false);
-         Step step13 = Reach("the block's reward (after levels 3, 6, …)", [] {
+         Step rewardOpen = Reach("the block's reward (after levels 3, 6, …)", [] {
            return CurrentState<State_Main>() != nullptr &&
                   IsA<Popup_Reward>()(Corvix::GameManager::CurrentPopup());
          });
-         const bool open = co_await step13;
+         const bool open = co_await rewardOpen;
          if (player)
            Platform::Destroy(&player->gameObject());
          if (!open)
            co_return false;
          // The rating prompt a returning player is asked on the menu goes; the reward stays.
-         Step step14 = Menu(IsA<Popup_Reward>());
-         const bool up = co_await step14;
+         Step menuUp = Menu(IsA<Popup_Reward>());
+         const bool up = co_await menuUp;
          if (!up)
            co_return false;
-         Step step15 = PopupShown("the block's reward", IsA<Popup_Reward>());
-         co_return co_await step15;
+         Step rewardUp = PopupShown("the block's reward", IsA<Popup_Reward>());
+         co_return co_await rewardUp;
        }},
       {"daily-reward",
        []() -> Step {
-         Step step16 = Menu(nullptr);
-         const bool up = co_await step16;
+         Step menuUp = Menu(nullptr);
+         const bool up = co_await menuUp;
          auto* daily =
              up ? CurrentState<State_Main>()->gameObject().GetComponentInChildren<UiDailyReward>()
                 : nullptr;
          if (daily == nullptr)
            co_return false;
-         Step step17 = Reach("a ready daily reward", [daily] { return daily->Ready(); });
-         const bool ready = co_await step17;
+         Step rewardReady = Reach("a ready daily reward", [daily] { return daily->Ready(); });
+         const bool ready = co_await rewardReady;
          if (!ready)
            co_return false;
          co_await Platform::WaitForSecondsRealtime(kSettle);
          if (!Press(daily->button.get(), "daily reward button"))
            co_return false;
-         Step step18 = PopupShown("the daily reward", IsA<Popup_Reward>());
-         co_return co_await step18;
+         Step rewardUp = PopupShown("the daily reward", IsA<Popup_Reward>());
+         co_return co_await rewardUp;
        }},
       {"challenge",
        [] {
@@ -340,8 +340,8 @@ const std::vector<Show>& Shows() {
          const bool playing = co_await Playing();
          if (!playing || !Press(CurrentState<State_Playing>()->pauseButton.get(), "pause button"))
            co_return false;
-         Step step19 = PopupShown("the pause popup", IsA<Popup_Pause>());
-         co_return co_await step19;
+         Step pauseUp = PopupShown("the pause popup", IsA<Popup_Pause>());
+         co_return co_await pauseUp;
        }},
       {"play-early", [] { return Played(0.1f); }},
       {"play-mid", [] { return Played(0.45f); }},
@@ -354,8 +354,8 @@ const std::vector<Show>& Shows() {
            co_return false;
          // As the playing screen does when a rival reaches the finish first.
          CurrentState<State_Playing>()->GameFinished(false);
-         Step step20 = StateShown("the lose screen", IsA<State_Lose>(), kLevelEndSettle);
-         co_return co_await step20;
+         Step loseUp = StateShown("the lose screen", IsA<State_Lose>(), kLevelEndSettle);
+         co_return co_await loseUp;
        }},
       {"challenge-play", [] { return ChallengePlaying(); }},
       {"prelose",
@@ -366,18 +366,19 @@ const std::vector<Show>& Shows() {
          // The racer is out of balls: the playing screen hears it and the challenge offers more.
          if (Player* hero = Playground::player())
            hero->Losing();
-         Step step21 = PopupShown("the second-chance offer", IsA<Popup_Challenge_Prelose>());
-         co_return co_await step21;
+         Step offerUp = PopupShown("the second-chance offer", IsA<Popup_Challenge_Prelose>());
+         co_return co_await offerUp;
        }},
       {"gallery",
        []() -> Step {
-         Step step22 = Menu(nullptr);
-         const bool up = co_await step22;
+         Step menuUp = Menu(nullptr);
+         const bool up = co_await menuUp;
          if (!up)
            co_return false;
          Corvix::Gallery::Open();
-         Step step23 = Reach("the gallery", [] { return Corvix::Gallery::Current() != nullptr; });
-         const bool open = co_await step23;
+         Step galleryUp =
+             Reach("the gallery", [] { return Corvix::Gallery::Current() != nullptr; });
+         const bool open = co_await galleryUp;
          if (open)
            co_await Platform::WaitForSecondsRealtime(kSettle);
          co_return open;
