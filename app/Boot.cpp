@@ -10,16 +10,14 @@
 #include "app/AutoPlayer.h"
 #include "app/InstalledResources.h"
 #include "app/RunReport.h"
+#include "app/ScreenShow.h"
 #include "framework/FrameworkModule.h"
 #include "framework/console/Console.h"
 #include "framework/gallery/Gallery.h"
-#include "framework/screens/GameManager.h"
-#include "framework/screens/UiShowHide.h"
 #include "game/GameModule.h"
 #include "game/config/ABTest.h"
 #include "game/config/Languages.h"
 #include "game/profile/Profile.h"
-#include "game/screens/State_Main.h"
 #include "platform/device/Application.h"
 #include "platform/device/ProcessClock.h"
 #include "platform/engine/Engine.h"
@@ -56,6 +54,7 @@ Platform::EngineOptions EngineOptionsFor(const BootOptions& options) {
   engine.dataDir = run.dataDir;
   engine.servicesFile = run.servicesFile;
   engine.openedFromNotification = run.openedFromNotification;
+  engine.date = run.date;
   engine.width = run.width;
   engine.height = run.height;
   engine.safeInsetTop = static_cast<float>(run.safeTop);
@@ -76,14 +75,7 @@ void WatchStartUp(Platform::Engine& engine, bool quitWhenUp) {
   Platform::RunTask([](Platform::Engine& e, bool quit, double loaded) -> Platform::Task<> {
     co_await Platform::WaitUntil([] { return Popup_Loading::instance() == nullptr; });
     const double coverGone = Platform::ProcessClock::SecondsSinceStart();
-    co_await Platform::WaitUntil([] {
-      const auto* menu = dynamic_cast<State_Main*>(Corvix::GameManager::CurrentState());
-      if (menu == nullptr || !menu->startButton)
-        return false;
-      const auto* show = menu->startButton->gameObject().GetComponent<Corvix::UiShowHide>();
-      return menu->startButton->gameObject().activeInHierarchy() &&
-             menu->startButton->interactable() && (show == nullptr || show->isShowing());
-    });
+    co_await Platform::WaitUntil(MainMenuTakesTaps);
     const double up = Platform::ProcessClock::SecondsSinceStart();
     const double held = std::max(0.0, coverGone - loaded);
     char text[160];
@@ -151,10 +143,16 @@ void Session::OnLoadCompleted() {
   Platform::Log::Info("Start-up complete: the campaign is at level " +
                       std::to_string(Kel::Profile::Level()));
   if (options_.watchStartUp)
-    WatchStartUp(*engine_, run.headless && !run.frames && !run.autoplay);
+    WatchStartUp(*engine_, run.headless && !run.frames && !run.autoplay && run.show.empty());
   if (run.gallery)
     Corvix::Gallery::Open();
   RunConsoleCommands(run.consoleCommands);
+  if (!run.show.empty()) {
+    StartShow(run.show, *engine_, [this](bool reached) {
+      show_ = reached ? ShowState::Reached : ShowState::Failed;
+      engine_->RequestQuit();
+    });
+  }
   if (run.autoplay) {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);
@@ -182,6 +180,11 @@ std::string Session::ChooseSkill() {
 
 int Session::Run() {
   int code = engine_->Run(options_.run.frames);
+  if (!options_.run.show.empty() && show_ != ShowState::Reached) {
+    if (show_ == ShowState::Going)
+      Platform::Log::Error("[Show] the run ended before " + options_.run.show + " was up");
+    return 1;
+  }
   if (autoPlayer_) {
     std::printf("%s\n", autoPlayer_->Summary().c_str());
     if (code == 0 && !autoPlayer_->ok())
@@ -231,6 +234,10 @@ BootResult Boot(const BootOptions& given) {
   BootResult result;
   BootOptions options = given;
   const std::string& resources = options.run.resourcesDir;
+  if (const std::string& show = options.run.show; !show.empty() && !IsShowName(show)) {
+    result.error = "--show: no screen is called \"" + show + "\" (--show list names them)";
+    return result;
+  }
   if (!resources.empty() && !std::filesystem::is_directory(resources)) {
     result.error = "--resources: \"" + resources + "\" is not a folder";
     return result;

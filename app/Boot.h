@@ -64,10 +64,13 @@ class Session {
   /// Picks the scripted player's skill from Configs/Skills; the reason when it cannot.
   std::string ChooseSkill();
 
+  enum class ShowState { Going, Reached, Failed };
+
   BootOptions options_;
   Kel::Skill skill_;
   uint32_t handSeed_ = 0;
   std::unique_ptr<Platform::Engine> engine_;
+  ShowState show_ = ShowState::Going;
   Platform::Ref<AutoPlayer> autoPlayer_;
 };
 

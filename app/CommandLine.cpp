@@ -57,7 +57,12 @@ std::string Usage() {
          "                      what it logs to standard output; repeatable, run in order\n"
          "                      (--console help lists the commands)\n"
          "  --debug-mode        switch debug mode on (remembered): the console shows over the\n"
-         "                      game and the banner stays off\n";
+         "                      game and the banner stays off\n"
+         "  --show NAME         go to one screen or popup as a player would, let it settle and\n"
+         "                      end the run there (with --screenshot: a picture of it);\n"
+         "                      --show list names them\n"
+         "  --date S            the device's clock starts at S seconds since 1970 UTC and runs\n"
+         "                      with the game's clock (countdowns read the same every run)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -251,6 +256,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--debug-mode") {
       if (!flag(o.debugMode))
         return result;
+    } else if (arg == "--show") {
+      if (!value(o.show))
+        return result;
+      if (o.show.empty()) {
+        result.error = "--show needs a screen's name (--show list names them)";
+        return result;
+      }
+    } else if (arg == "--date") {
+      if (!value(text))
+        return result;
+      int64_t date = 0;
+      // Year 2000 to year 9999: what a device's clock could read.
+      if (!ParseNumber(text, date) || date < 946684800 || date > 253402300799) {
+        result.error =
+            "--date needs seconds since 1970 UTC from 946684800 to 253402300799, not \"" + text +
+            "\"";
+        return result;
+      }
+      o.date = date;
     } else if (arg == "--services") {
       if (!value(o.servicesFile))
         return result;
@@ -271,6 +295,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--skill needs --autoplay";
   if (!o.report.empty() && !o.autoplay)
     result.error = "--report needs --autoplay";
+  if (!o.show.empty() && o.autoplay)
+    result.error = "--show brings the game to a screen itself: it does not go with --autoplay";
   return result;
 }
 

@@ -56,6 +56,10 @@ struct Options {
   std::vector<std::string> consoleCommands;
   /// Switch debug mode on at start (remembered, as the settings' code does): the console shows.
   bool debugMode = false;
+  /// Go to this screen once loading completes, let it settle and end the run (ScreenShow.h).
+  std::string show;
+  /// The device's date at start, in seconds since 1970 UTC; then it runs with the game's clock.
+  std::optional<int64_t> date;
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 
 #include "app/Boot.h"
 #include "app/CommandLine.h"
+#include "app/ScreenShow.h"
 #include "framework/core/Core.h"
 #include "services/config/Config.h"
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   if (parsed.options.version) {
     std::printf("kel %s (Corvix %s, Kelvane %s)\n", KEL_VERSION, Corvix::Core::Version,
                 Infrastructure::Config::Version);
+    return 0;
+  }
+  if (parsed.options.show == "list") {
+    for (const std::string& name : App::ShowNames())
+      std::printf("%s\n", name.c_str());
     return 0;
   }
   App::BootOptions options;

@@ -18,6 +18,8 @@ find_package(Freetype REQUIRED)
 # Fonts are asked for by family name.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The golden screens' small palette pictures.
+find_package(ZLIB REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # Unicode-aware regular expressions (the bad-word filter works on Persian as well as English).
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)

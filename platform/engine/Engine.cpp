@@ -82,7 +82,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   }
   Time::state() = Time::State{};
   Time::state().clock = clock_.get();
-  Date::Follow(virtual_);
+  // A pinned date follows this run's clock in any mode; a headless run's date always does.
+  if (options_.date)
+    Date::Follow(clock_.get(), options_.date);
+  else
+    Date::Follow(virtual_);
   Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
@@ -254,11 +258,13 @@ void Engine::RunFrame() {
   phase.Into(profile.logic);
   Canvas::UpdateAllLayouts();
   phase.Into(profile.ui);
-  renderer_->Render(*world_);
-  if (window_)
-    window_->SwapBuffers();
+  if (drawing_) {
+    renderer_->Render(*world_);
+    if (window_)
+      window_->SwapBuffers();
+  }
   phase.Into(profile.render);
-  if (options_.render && !g_firstFrameReported) {
+  if (options_.render && drawing_ && !g_firstFrameReported) {
     g_firstFrameReported = true;
     char text[96];
     std::snprintf(text, sizeof text, "First frame drawn %.3f s after the process started",

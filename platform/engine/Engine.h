@@ -65,6 +65,9 @@ struct EngineOptions {
   std::filesystem::path servicesFile;
   /// The run starts as if the earliest due local notification had been tapped.
   bool openedFromNotification = false;
+  /// The device's date starts here (seconds since 1970 UTC) and follows the engine's clock
+  /// (time/Date.h); none: the system's date, moved on by the virtual clock in a headless run.
+  std::optional<int64_t> date;
 };
 
 class Engine {
@@ -83,6 +86,10 @@ class Engine {
   int Run(std::optional<int64_t> frames);
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
+  /// Whether frames are drawn (they are by default). A run that only wants a picture of its
+  /// last frame leaves the others undrawn, which changes nothing else: drawing reads the world.
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  bool drawing() const { return drawing_; }
   /// The application went to the background (true) or came back (the window's focus and
   /// minimising, the phone's background events): mutes the audio and tells every component;
   /// saves the preferences on the way.
@@ -157,6 +164,7 @@ class Engine {
   double lastPrefsFlush_ = 0.0;
   bool quitRequested_ = false;
   bool quitSent_ = false;
+  bool drawing_ = true;
   bool paused_ = false;
 };
 

@@ -29,9 +29,9 @@ int64_t Date::UnixNow() {
   return origin.load(std::memory_order_relaxed) + static_cast<int64_t>(std::floor(clock->Now()));
 }
 
-void Date::Follow(const Clock* clock) {
+void Date::Follow(const Clock* clock, std::optional<int64_t> start) {
   if (clock != nullptr)
-    origin.store(SystemUnixNow() - static_cast<int64_t>(std::floor(clock->Now())),
+    origin.store(start.value_or(SystemUnixNow()) - static_cast<int64_t>(std::floor(clock->Now())),
                  std::memory_order_relaxed);
   followed.store(clock, std::memory_order_release);
 }

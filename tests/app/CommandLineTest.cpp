@@ -51,6 +51,11 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(lab.options.skill, "novice");
   EXPECT_EQ(lab.options.report, "r.jsonl");
   EXPECT_EQ(lab.options.challenge, 3);
+  const auto shown = ParseCommandLine({"--show", "win", "--date=1767268800"});
+  ASSERT_EQ(shown.error, "");
+  EXPECT_EQ(shown.options.show, "win");
+  EXPECT_EQ(shown.options.date, 1767268800);
+  EXPECT_FALSE(ParseCommandLine({}).options.date.has_value());
 }
 
 TEST(CommandLine, RefusesBadInputWithAClearReason) {
@@ -82,6 +87,11 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--autoplay", "1", "--skill", ""}, "--skill needs a skill name"},
       {{"--report", "r.jsonl"}, "--report needs --autoplay"},
       {{"--challenge", "0"}, "--challenge needs a challenge number from 1"},
+      {{"--show", ""}, "--show needs a screen's name"},
+      {{"--show", "menu", "--autoplay", "1"}, "does not go with --autoplay"},
+      {{"--date", "17672688O0"}, "--date"},
+      {{"--date", "-5"}, "--date"},
+      {{"--date", "99999999999999"}, "--date"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

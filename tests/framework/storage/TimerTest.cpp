@@ -73,6 +73,19 @@ TEST_F(TimerTest, AMissingTimerStartsNowAndEveryTimerSurvivesARestart) {
   EXPECT_FALSE(Timer::Exist(5));
 }
 
+TEST_F(TimerTest, OnAPinnedDateACountdownReadsTheSameEveryRun) {
+  Platform::EngineOptions options = DefaultOptions();
+  options.date = 1767268800;
+  for (int run = 0; run < 2; ++run) {
+    Restart(options);
+    Corvix::RegisterModule();
+    Timer::InitializeTimer();
+    Timer::Set(4, 10.0f, 0);
+    StepSeconds(3.5);  // off the whole second, which a sum of frame times may miss by a hair
+    EXPECT_EQ(Timer::GetRemainSeconds(4, 0.0f), 7) << "run " << run;
+  }
+}
+
 TEST_F(TimerTest, RemainingSecondsStayExactFarFromYearOne) {
   // Counts since year 1 are about 6.4e10: as floats they would be off by over an hour.
   const int64_t now = Timer::CurrentSeconds();
