@@ -25,7 +25,6 @@
 #include "platform/log/Log.h"
 #include "platform/native/desktop/AdOverlay.h"
 #include "platform/native/desktop/DesktopServices.h"
-#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/RectTransform.h"
 #include "platform/time/Time.h"
@@ -49,7 +48,7 @@ void AutoPlayer::Setup(int levels, bool watchAds, bool challenges) {
 }
 
 float AutoPlayer::Look() const {
-  return Platform::Random::Range(kLookMin, kLookMax);
+  return std::uniform_real_distribution<float>(kLookMin, kLookMax)(dice_);
 }
 
 bool AutoPlayer::Tap(const Platform::GameObject* element) {
@@ -341,7 +340,7 @@ void AutoPlayer::Play(float now) {
   const bool chance = AutoTapper::WouldScore(hero->ball()->position(), glm::vec3(0.0f, v.y, v.x));
   if (chance && !sawChance_) {
     std::normal_distribution<float> lag(kReactionMean, kReactionSpread);
-    tapAt_ = now + std::clamp(lag(Platform::Random::engine()), 0.0f, kReactionMax);
+    tapAt_ = now + std::clamp(lag(dice_), 0.0f, kReactionMax);
   }
   sawChance_ = chance;
 }

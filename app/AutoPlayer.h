@@ -7,6 +7,8 @@
 // a line per level and a summary, then ends the run.
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,10 @@ class AutoPlayer : public Platform::Component {
   };
 
   void Setup(int levels, bool watchAds, bool challenges = false);
+  /// The scripted person's own dice (how long it looks, how late it reacts), apart from the
+  /// game's random source: a replay of its taps, played without it, sees the game draw the
+  /// same numbers.
+  void SeedDice(uint32_t seed) { dice_.seed(seed); }
   const std::vector<Level>& levels() const { return levels_; }
   /// False when the run was given up.
   bool ok() const { return ok_; }
@@ -90,6 +96,7 @@ class AutoPlayer : public Platform::Component {
   void Finish(bool ok);
   float Look() const;
 
+  mutable std::mt19937 dice_{0x6b656cu};
   int target_ = 0;
   bool watchAds_ = false;
   bool challenges_ = false;

@@ -8,6 +8,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/InstalledResources.h"
+#include "app/replay/ReplayRun.h"
 #include "framework/FrameworkModule.h"
 #include "framework/console/Console.h"
 #include "framework/gallery/Gallery.h"
@@ -107,11 +108,17 @@ void RunConsoleCommands(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Session::Session(Key, const BootOptions& options) : options_(options) {
+Session::Session(Key, const BootOptions& options, std::unique_ptr<Replays::Run> replay)
+    : options_(options), replay_(std::move(replay)) {
   Corvix::RegisterModule();
   Infrastructure::RegisterModule();
   Kel::RegisterModule();
-  engine_ = std::make_unique<Platform::Engine>(EngineOptionsFor(options_));
+  Platform::EngineOptions engine = EngineOptionsFor(options_);
+  if (replay_)
+    replay_->AdjustEngine(engine);
+  engine_ = std::make_unique<Platform::Engine>(std::move(engine));
+  if (replay_)
+    replay_->Attach(*engine_);
   if (options_.firstScene.empty())
     return;
   engine_->Boot(options_.firstScene);
@@ -145,6 +152,8 @@ void Session::OnLoadCompleted() {
   if (run.autoplay) {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);
+    if (run.seed)
+      player.SeedDice(*run.seed);
     autoPlayer_ = &player;
   }
 }
@@ -156,6 +165,8 @@ int Session::Run() {
     if (code == 0 && !autoPlayer_->ok())
       code = 1;
   }
+  if (replay_)
+    code = replay_->Finish(*engine_, code);
   if (!options_.run.screenshot.empty() && !engine_->SaveScreenshot(options_.run.screenshot))
     return 1;
   return code;
@@ -218,7 +229,25 @@ BootResult Boot(const BootOptions& given) {
     std::fprintf(stderr, "kel: no display found; running headless\n");
     options.run.headless = true;
   }
-  result.session = std::make_unique<Session>(Session::Key(), options);
+  std::unique_ptr<Replays::Run> replay;
+  std::string error;
+  if (!options.run.replayFile.empty()) {
+    Replays::PlaybackResult playback = Replays::Play(options.run);
+    if (!playback.run) {
+      result.error = playback.error;
+      result.showUsage = false;
+      return result;
+    }
+    replay = std::move(playback.run);
+  } else if (!options.run.recordFile.empty()) {
+    replay = Replays::Record(options.run, &error);
+    if (!replay) {
+      result.error = "--record: " + error;
+      result.showUsage = false;
+      return result;
+    }
+  }
+  result.session = std::make_unique<Session>(Session::Key(), options, std::move(replay));
   return result;
 }
 

@@ -46,7 +46,11 @@ std::string Usage() {
          "                      what it logs to standard output; repeatable, run in order\n"
          "                      (--console help lists the commands)\n"
          "  --debug-mode        switch debug mode on (remembered): the console shows over the\n"
-         "                      game and the banner stays off\n";
+         "                      game and the banner stays off\n"
+         "  --record FILE       record the run (its start, every input, state hashes) to FILE\n"
+         "                      when it ends; see docs/replays.md\n"
+         "  --replay FILE       play a recorded run back and check that it ends in the recorded\n"
+         "                      state (with --headless: no window); exit 1 when it does not\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -201,6 +205,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--debug-mode") {
       if (!flag(o.debugMode))
         return result;
+    } else if (arg == "--record" || arg == "--replay") {
+      std::string& file = arg == "--record" ? o.recordFile : o.replayFile;
+      if (!value(file))
+        return result;
+      if (file.empty()) {
+        result.error = arg + " needs a file";
+        return result;
+      }
     } else if (arg == "--services") {
       if (!value(o.servicesFile))
         return result;
@@ -217,6 +229,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--autoplay-ads needs --autoplay";
   if (o.autoplayChallenges && !o.autoplay)
     result.error = "--challenges needs --autoplay";
+  if (!o.recordFile.empty() && !o.resourcesDir.empty())
+    result.error = "--record plays on the build's own resources: leave out --resources";
+  if (!o.replayFile.empty() && !o.recordFile.empty())
+    result.error = "--replay and --record do not go together";
+  // A replay starts from what was recorded and takes no input of its own.
+  const Options plain;
+  const bool onlyHeadless = o.frameTime == plain.frameTime && !o.frames && !o.seed &&
+                            o.dataDir.empty() && o.resourcesDir.empty() && !o.windowAsked &&
+                            !o.level && !o.autoplay && !o.language && o.servicesFile.empty() &&
+                            !o.gallery && !o.openedFromNotification && o.consoleCommands.empty() &&
+                            !o.debugMode;
+  if (!o.replayFile.empty() && o.recordFile.empty() && !onlyHeadless)
+    result.error = "--replay takes only --headless and --screenshot: the rest was recorded";
   return result;
 }
 

@@ -45,6 +45,11 @@ struct Options {
   std::vector<std::string> consoleCommands;
   /// Switch debug mode on at start (remembered, as the settings' code does): the console shows.
   bool debugMode = false;
+  /// The run is recorded to this file when it ends (docs/replays.md).
+  std::string recordFile;
+  /// A recorded run is played back from this file instead of taking input; it is then
+  /// compared with the recording.
+  std::string replayFile;
 };
 
 struct ParseResult {

@@ -12,6 +12,7 @@
 #include "platform/object/Ref.h"
 #include "platform/scene/GameObject.h"
 #include "platform/serialize/Json.h"
+#include "platform/time/WallClock.h"
 
 namespace Corvix {
 namespace {
@@ -30,9 +31,7 @@ NotificationState& State() {
 }
 
 int64_t UnixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return Platform::WallClock::UnixSeconds();
 }
 
 }  // namespace
@@ -155,9 +154,7 @@ void MobileNotification::Update() {
   // In the background, a reminder that falls due is shown as the phone would show it.
   if (!inBackground_)
     return;
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const int64_t now = Platform::WallClock::UnixSeconds();
   if (now == lastDueCheck_)
     return;
   lastDueCheck_ = now;

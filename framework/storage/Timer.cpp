@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
+#include "platform/time/WallClock.h"
 
 namespace Corvix {
 
@@ -41,9 +42,7 @@ std::optional<std::chrono::local_seconds> ToLocal(int64_t unix) {
 }
 
 std::chrono::local_seconds LocalNow() {
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const int64_t now = Platform::WallClock::UnixSeconds();
   return ToLocal(now).value_or(std::chrono::local_seconds(std::chrono::seconds(now)));
 }
 

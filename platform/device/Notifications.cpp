@@ -6,6 +6,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/DesktopNotifications.h"
 #include "platform/engine/Engine.h"
+#include "platform/time/WallClock.h"
 
 namespace Platform {
 namespace {
@@ -21,9 +22,7 @@ NotificationCenter& Notifications::Center() {
   if (!state.center) {
     const Engine* engine = Engine::Current();
     const bool opened = engine != nullptr && engine->options().openedFromNotification;
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = Platform::WallClock::UnixSeconds();
     state.center =
         std::make_unique<DesktopNotifications>(Application::persistentDataPath(), opened, now);
   }

@@ -34,6 +34,7 @@
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
@@ -71,7 +72,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Input::Reset();
   Log::SetConsoleEcho(options_.echoLog);
 
-  if (options_.virtualClock) {
+  if (options_.clock) {
+    clock_ = options_.clock;
+  } else if (options_.virtualClock) {
     auto clock = std::make_unique<VirtualClock>(options_.frameTime);
     virtual_ = clock.get();
     clock_ = std::move(clock);
@@ -83,6 +86,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
+  WallClock::Pin(options_.wallClockStart);
 
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
@@ -153,6 +157,7 @@ Engine::~Engine() {
   prefs_.reset();
   resources_.reset();
   Time::state().clock = nullptr;
+  WallClock::Pin(std::nullopt);
   Application::Reset();
   Input::Reset();
   Log::Reset();
@@ -201,6 +206,8 @@ void Engine::RunFrame() {
   // Input: window events, then web transfers, so their answers land before the update.
   if (window_)
     window_->PumpEvents();
+  if (hooks_.afterWindowEvents)
+    hooks_.afterWindowEvents();
   Native::DeliverMessages();
   Input::BeginFrame();
   web_->Poll();
@@ -247,6 +254,8 @@ void Engine::RunFrame() {
   Log::DeliverPending();
   FlushPreferences(false);
   clock_->FrameAdvanced();
+  if (hooks_.frameEnded)
+    hooks_.frameEnded();
   phase.Into(profile.other);
   if (profile.enabled)
     ++profile.frames;
@@ -259,7 +268,7 @@ int Engine::Run(std::optional<int64_t> frames) {
     RunFrame();
     ++ran;
     const int target = Time::targetFrameRate();
-    if (!virtual_ && target > 0) {
+    if (clock_->real() && target > 0) {
       const double wait = 1.0 / target - (clock_->Now() - started);
       if (wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));

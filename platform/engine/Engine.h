@@ -57,6 +57,26 @@ struct EngineOptions {
   std::filesystem::path servicesFile;
   /// The run starts as if the earliest due local notification had been tapped.
   bool openedFromNotification = false;
+
+  // ---- runs that must play the same again (recorded or replayed) --------------------------
+  /// Replaces the steady or virtual clock.
+  std::shared_ptr<Clock> clock;
+  /// The calendar clock starts here (Unix seconds) and follows the engine clock.
+  std::optional<int64_t> wallClockStart;
+  /// The desktop services answer each call before it returns, as on the virtual clock, so
+  /// every answer lands in the same frame each time.
+  bool answersInOrder = false;
+  /// The desktop services' ad and banner cards show as given instead of as the window decides.
+  std::optional<bool> adCards;
+  std::optional<bool> bannerCards;
+};
+
+/// Calls into the loop for recording and playing back a run; empty ones are skipped.
+struct RunHooks {
+  /// Each frame once the window's events are in, before input applies them.
+  std::function<void()> afterWindowEvents;
+  /// Each frame after everything else, the clock advanced.
+  std::function<void()> frameEnded;
 };
 
 class Engine {
@@ -74,6 +94,7 @@ class Engine {
   /// Runs frames until quit is asked, or `frames` have run; returns the process exit code.
   int Run(std::optional<int64_t> frames);
   void RequestQuit();
+  void SetRunHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
   bool quitRequested() const { return quitRequested_; }
   /// The application went to the background (true) or came back (the window's focus and
   /// minimising): mutes the audio and tells every component; saves the preferences on the way.
@@ -123,7 +144,7 @@ class Engine {
   void OpenDisplay();
 
   EngineOptions options_;
-  std::unique_ptr<Clock> clock_;
+  std::shared_ptr<Clock> clock_;
   VirtualClock* virtual_ = nullptr;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<PreferenceStore> prefs_;
@@ -133,6 +154,7 @@ class Engine {
   std::unique_ptr<World> world_;
   std::unique_ptr<CaptureWriter> captures_;
   CaptureHandler captureHandler_;
+  RunHooks hooks_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
   std::vector<std::shared_ptr<void>> stateOrder_;
   double lastPrefsFlush_ = 0.0;

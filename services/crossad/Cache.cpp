@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/serialize/Json.h"
+#include "platform/time/WallClock.h"
 
 namespace Infrastructure::CrossAd::Cache {
 namespace {
@@ -157,9 +158,7 @@ void TimeLimitFailures::Keep(const std::set<std::string>& keep) {
 }
 
 int64_t TimeLimitFailures::Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return Platform::WallClock::UnixSeconds();
 }
 
 }  // namespace Infrastructure::CrossAd::Cache
