@@ -46,7 +46,7 @@ Replay Everything() {
   r.width = 1080;
   r.height = 1920;
   r.dpi = 403.4117f;
-  r.times = {0.0, 1.0 / 3.0, 0.1 + 0.2, 0.5, 2.0 / 3.0};
+  r.times = {0.0, 0.1 + 0.2, 1.0 / 3.0, 0.5, 2.0 / 3.0};
   r.frames = 4;
   r.adCards = true;
   r.bannerCards = false;

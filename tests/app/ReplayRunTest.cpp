@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -102,14 +101,39 @@ struct Press {
 };
 
 Press NthPress(const std::string& text, int n) {
-  static const std::regex press(R"(\[(\d+),"down",0,)");
-  auto it = std::sregex_iterator(text.begin(), text.end(), press);
-  for (int i = 0; i < n && it != std::sregex_iterator(); ++i)
-    ++it;
-  if (it == std::sregex_iterator())
+  const std::string marker = ",\"down\",0,";
+  size_t found = text.find(marker);
+  for (int i = 0; i < n && found != std::string::npos; ++i)
+    found = text.find(marker, found + 1);
+  if (found == std::string::npos)
     return {};
-  return {std::stoll((*it)[1].str()), static_cast<size_t>(it->position(1)),
-          static_cast<size_t>(it->length(1))};
+  const size_t at = text.rfind('[', found) + 1;
+  return {std::stoll(text.substr(at, found - at)), at, found - at};
+}
+
+/// The whole number right after `marker` in `text`, or -1.
+int64_t NumberAfter(const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string::npos)
+    return -1;
+  const size_t from = at + marker.size();
+  const size_t end = text.find_first_not_of("0123456789", from);
+  if (end == from)
+    return -1;
+  return std::stoll(text.substr(from, end - from));
+}
+
+/// The "0x" and 16 digits right after `marker`, or empty.
+std::string HashAfter(const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  return at == std::string::npos ? std::string() : text.substr(at + marker.size(), 18);
+}
+
+std::string NegativeFrames(std::string text) {
+  const std::string marker = "\"frames\": ";
+  const size_t from = text.find(marker) + marker.size();
+  text.replace(from, text.find(',', from) - from, "-4");
+  return text;
 }
 
 TEST(ReplayRun, AThrowMovedToAnotherFrameIsReportedByTheFirstFrameThatDiffers) {
@@ -133,11 +157,8 @@ TEST(ReplayRun, AThrowMovedToAnotherFrameIsReportedByTheFirstFrameThatDiffers) {
   Save(scratch.path() / "tampered.replay", text);
   const RunResult run = RunKel("--replay tampered.replay --headless", scratch.path());
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  std::smatch found;
-  ASSERT_TRUE(
-      std::regex_search(run.output, found, std::regex(R"(the state first differs by frame (\d+))")))
-      << run.output;
-  const int64_t frame = std::stoll(found[1].str());
+  const int64_t frame = NumberAfter(run.output, "the state first differs by frame ");
+  ASSERT_GT(frame, 0) << run.output;
   // Not before the throw that moved, and at the first checkpoint or the one after it.
   EXPECT_GT(frame, throwPress.frame) << run.output;
   EXPECT_LE(frame, throwPress.frame + 2 * App::Replays::kCheckpointEvery) << run.output;
@@ -160,9 +181,7 @@ TEST(ReplayRun, AFileThatCannotBePlayedIsOneLineAndExitTwo) {
       {"cut in half", good.substr(0, good.size() / 2), "not a JSON object"},
       {"garbage", std::string("\0\x01\xfe{{[[\"", 9), "not a JSON object"},
       {"empty", "", "not a JSON object"},
-      {"with a negative frame count",
-       std::regex_replace(good, std::regex(R"("frames": \d+)"), "\"frames\": -4"),
-       "\"frames\" is out of range"},
+      {"with a negative frame count", NegativeFrames(good), "\"frames\" is out of range"},
       {"missing", "", "cannot read the replay"},
   };
   for (const Case& c : cases) {
@@ -186,11 +205,9 @@ TEST(ReplayRun, ARunRecordedInAWindowPlaysBackHeadlessToTheSameHash) {
       "--record window.replay",
       scratch.path(), "SDL_VIDEODRIVER=offscreen");
   ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
-  std::smatch hash;
-  ASSERT_TRUE(std::regex_search(
-      recorded.output, hash,
-      std::regex(R"(Recorded 240 frames to \S+; final state hash (0x[0-9a-f]{16}))")))
-      << recorded.output;
+  EXPECT_NE(recorded.output.find("Recorded 240 frames to "), std::string::npos) << recorded.output;
+  const std::string hash = HashAfter(recorded.output, "final state hash ");
+  ASSERT_EQ(hash.size(), 18u) << recorded.output;
   const std::string text = Text(scratch.path() / "window.replay");
   // A window's frames take what they take: the clock of each is written down.
   EXPECT_NE(text.find("\"frameTime\": null"), std::string::npos);
@@ -198,8 +215,7 @@ TEST(ReplayRun, ARunRecordedInAWindowPlaysBackHeadlessToTheSameHash) {
 
   const RunResult played = RunKel("--replay window.replay --headless", scratch.path());
   EXPECT_EQ(played.exitCode, 0) << played.output;
-  EXPECT_NE(played.output.find("final state hash " + hash[1].str()), std::string::npos)
-      << played.output;
+  EXPECT_NE(played.output.find("final state hash " + hash), std::string::npos) << played.output;
   EXPECT_NE(played.output.find("matches the recording"), std::string::npos) << played.output;
 }
 
