@@ -87,7 +87,7 @@ TEST(ReplayRun, TheStoredReplaysPlayBackToTheirRecordedHashes) {
            "record the replays again with tests/replays/record (docs/replays.md); if not, find "
            "what changed play. The playback said:\n"
         << run.output;
-    EXPECT_NE(run.output.find("matches the recording"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("matches the recording"), std::string::npos);
     window = window || Text(replay).find("\"frameTime\": null") != std::string::npos;
   }
   EXPECT_TRUE(window) << "none of the stored replays was recorded in a window";
