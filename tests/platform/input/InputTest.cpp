@@ -249,7 +249,8 @@ TEST_F(InputTest, TheObserverSeesEachEventInTheFrameItAppliesAndBlockedLiveInput
   EXPECT_EQ(seen[0].second, recorded);
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::B));
   EXPECT_FALSE(Input::GetKey(KeyCode::A));
-  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_EQ(Input::mousePosition(), glm::vec2(10.0f, 20.0f));  // the held press, not the tap
+  EXPECT_FALSE(Input::GetMouseButtonUp(0));
 }
 
 }  // namespace
