@@ -12,7 +12,7 @@
 #include "platform/object/Ref.h"
 #include "platform/scene/GameObject.h"
 #include "platform/serialize/Json.h"
-#include "platform/time/WallClock.h"
+#include "platform/time/Calendar.h"
 
 namespace Corvix {
 namespace {
@@ -31,7 +31,7 @@ NotificationState& State() {
 }
 
 int64_t UnixNow() {
-  return Platform::WallClock::UnixSeconds();
+  return Platform::Calendar::UnixSeconds();
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ void MobileNotification::Update() {
   // In the background, a reminder that falls due is shown as the phone would show it.
   if (!inBackground_)
     return;
-  const int64_t now = Platform::WallClock::UnixSeconds();
+  const int64_t now = Platform::Calendar::UnixSeconds();
   if (now == lastDueCheck_)
     return;
   lastDueCheck_ = now;

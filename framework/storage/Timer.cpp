@@ -11,7 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
-#include "platform/time/WallClock.h"
+#include "platform/time/Calendar.h"
 
 namespace Corvix {
 
@@ -42,7 +42,7 @@ std::optional<std::chrono::local_seconds> ToLocal(int64_t unix) {
 }
 
 std::chrono::local_seconds LocalNow() {
-  const int64_t now = Platform::WallClock::UnixSeconds();
+  const int64_t now = Platform::Calendar::UnixSeconds();
   return ToLocal(now).value_or(std::chrono::local_seconds(std::chrono::seconds(now)));
 }
 

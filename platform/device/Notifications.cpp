@@ -6,7 +6,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/DesktopNotifications.h"
 #include "platform/engine/Engine.h"
-#include "platform/time/WallClock.h"
+#include "platform/time/Calendar.h"
 
 namespace Platform {
 namespace {
@@ -22,7 +22,7 @@ NotificationCenter& Notifications::Center() {
   if (!state.center) {
     const Engine* engine = Engine::Current();
     const bool opened = engine != nullptr && engine->options().openedFromNotification;
-    const int64_t now = Platform::WallClock::UnixSeconds();
+    const int64_t now = Platform::Calendar::UnixSeconds();
     state.center =
         std::make_unique<DesktopNotifications>(Application::persistentDataPath(), opened, now);
   }

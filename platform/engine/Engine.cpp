@@ -33,8 +33,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/World.h"
 #include "platform/startup/Startup.h"
+#include "platform/time/Calendar.h"
 #include "platform/time/Time.h"
-#include "platform/time/WallClock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
@@ -86,7 +86,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
-  WallClock::Pin(options_.wallClockStart);
+  Calendar::Pin(options_.wallClockStart);
 
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
@@ -157,7 +157,7 @@ Engine::~Engine() {
   prefs_.reset();
   resources_.reset();
   Time::state().clock = nullptr;
-  WallClock::Pin(std::nullopt);
+  Calendar::Pin(std::nullopt);
   Application::Reset();
   Input::Reset();
   Log::Reset();

@@ -8,7 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/serialize/Json.h"
-#include "platform/time/WallClock.h"
+#include "platform/time/Calendar.h"
 
 namespace Infrastructure::CrossAd::Cache {
 namespace {
@@ -158,7 +158,7 @@ void TimeLimitFailures::Keep(const std::set<std::string>& keep) {
 }
 
 int64_t TimeLimitFailures::Now() {
-  return Platform::WallClock::UnixSeconds();
+  return Platform::Calendar::UnixSeconds();
 }
 
 }  // namespace Infrastructure::CrossAd::Cache

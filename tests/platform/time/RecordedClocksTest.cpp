@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "platform/time/Calendar.h"
 #include "platform/time/RecordedClocks.h"
 #include "platform/time/Time.h"
-#include "platform/time/WallClock.h"
 
 namespace {
 
@@ -55,16 +55,16 @@ TEST_F(RecordedClocksTest, APinnedCalendarFollowsTheEngineClockFromItsStart) {
   Platform::EngineOptions options = DefaultOptions();
   options.wallClockStart = kStart;
   Restart(options);
-  EXPECT_EQ(Platform::WallClock::UnixSeconds(), kStart);
+  EXPECT_EQ(Platform::Calendar::UnixSeconds(), kStart);
   StepSeconds(90.0);
-  EXPECT_NEAR(static_cast<double>(Platform::WallClock::UnixSeconds()), kStart + 90.0, 1.0);
+  EXPECT_NEAR(static_cast<double>(Platform::Calendar::UnixSeconds()), kStart + 90.0, 1.0);
 
   // Unpinned with the engine that pinned it: the system's calendar again.
   Restart(DefaultOptions());
   const int64_t system = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-  EXPECT_LE(std::llabs(Platform::WallClock::UnixSeconds() - system), 2);
+  EXPECT_LE(std::llabs(Platform::Calendar::UnixSeconds() - system), 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/time/WallClock.h"
+#include "platform/time/Calendar.h"
 
 #include "platform/time/Clock.h"
 #include "platform/time/Time.h"
@@ -13,7 +13,7 @@ std::optional<int64_t>& Pinned() {
 
 }  // namespace
 
-std::chrono::system_clock::time_point WallClock::Now() {
+std::chrono::system_clock::time_point Calendar::Now() {
   const std::optional<int64_t>& pinned = Pinned();
   if (!pinned)
     return std::chrono::system_clock::now();
@@ -24,11 +24,11 @@ std::chrono::system_clock::time_point WallClock::Now() {
              std::chrono::duration<double>(seconds));
 }
 
-int64_t WallClock::UnixSeconds() {
+int64_t Calendar::UnixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count();
 }
 
-void WallClock::Pin(std::optional<int64_t> unixSeconds) {
+void Calendar::Pin(std::optional<int64_t> unixSeconds) {
   Pinned() = unixSeconds;
 }
 

@@ -9,7 +9,7 @@
 
 namespace Platform {
 
-class WallClock {
+class Calendar {
  public:
   static std::chrono::system_clock::time_point Now();
   /// Whole seconds since the Unix epoch.
