@@ -1,9 +1,11 @@
 // The peer scene: one level's worth of physics and logic that any engine can build, so frame
-// costs compare on the same work. Built three times in one process: on our engine, on our engine
+// costs compare on the same work. Built four times in one process: on our engine, on our engine
 // with no balls thrown (the engine's and the racers' own frame cost), and on raw Bullet with
-// nothing around it (the floor). Prints one line per run and our frame over raw Bullet's.
+// nothing around it, once as Bullet comes (its default world settings) and once given the
+// world settings our engine uses (the floor). Prints one line per run and our frame over each
+// raw Bullet's.
 // Run with: cmake --preset bench && cmake --build build/bench --target kel-peer-bench &&
-// build/bench/bench/kel-peer-bench [full|empty|raw]
+// build/bench/bench/kel-peer-bench [full|empty|raw|raw-defaults]
 // A scene named on the command line runs alone, for a profiler.
 //
 // [SECTION] heap counting
@@ -343,12 +345,16 @@ btVector3 ToBt(const glm::vec3& v) {
 
 /// The same bodies in a bare btDiscreteDynamicsWorld, stepped on the same frames, with the
 /// balls thrown and removed on the same frames and the new pairs counted the engine's way.
+/// Tuned, the world is set up as the engine sets up its own; otherwise as Bullet comes (every
+/// bound refreshed each step, the statics awake), which moves its counters a little.
 class RawScene {
  public:
-  RawScene() {
+  explicit RawScene(bool tuned) {
     world_.setGravity(ToBt(kPhysics.gravity));
-    world_.getSolverInfo().m_numIterations = kPhysics.solverIterations;
-    world_.setForceUpdateAllAabbs(false);
+    if (tuned) {
+      world_.getSolverInfo().m_numIterations = kPhysics.solverIterations;
+      world_.setForceUpdateAllAabbs(false);
+    }
     int id = 0;
     for (const StaticBox& b : PeerLayout()) {
       auto object = std::make_unique<btCollisionObject>();
@@ -362,9 +368,11 @@ class RawScene {
                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
       object->setUserIndex(++id);
       object->setUserIndex2(b.trigger ? kTrigger : kSolid);
-      // Bullet's static group: no static pairs. Asleep, as Bullet keeps its static bodies:
-      // with the world's forced bounds updates off, a static's bounds are never refreshed.
-      object->setActivationState(ISLAND_SLEEPING);
+      // Bullet's static group: no static pairs. Tuned, asleep as Bullet keeps its static
+      // bodies: with the world's forced bounds updates off, a static's bounds are never
+      // refreshed.
+      if (tuned)
+        object->setActivationState(ISLAND_SLEEPING);
       world_.addCollisionObject(object.get());
       statics_.push_back(std::move(object));
     }
@@ -574,12 +582,27 @@ class Measured {
 
 void Print(const char* name, const Figures& f) {
   std::printf(
-      "%-18s frames %d  steps %lld  µs/frame %.2f median, %.2f mean  balls in flight %.2f  "
+      "%-20s frames %d  steps %lld  µs/frame %.2f median, %.2f mean  balls in flight %.2f  "
       "triggers %lld  ball contacts %lld  allocs/frame %.2f (Bullet's %.2f)\n",
       name, kMeasuredFrames, static_cast<long long>(f.counters.steps), f.medianUs, f.meanUs,
       static_cast<double>(f.counters.ballFrames) / kMeasuredFrames,
       static_cast<long long>(f.counters.triggers), static_cast<long long>(f.counters.contacts),
       f.allocsPerFrame, f.bulletPerFrame);
+}
+
+/// Our frame over another's: each of our windows ran next to one of theirs, so the window by
+/// window ratios see the same load.
+void PrintRatio(const char* name, const Figures& ours, const Figures& theirs) {
+  std::array<double, kWindows> paired{};
+  for (size_t w = 0; w < paired.size(); ++w)
+    paired[w] = ours.windowUs[w] / theirs.windowUs[w];
+  std::sort(paired.begin(), paired.end());
+  std::printf(
+      "full scene / %s: %.2fx median, %.2fx mean, %.2fx window by window (median of the %d "
+      "side-by-side pairs); counters %s\n",
+      name, ours.medianUs / theirs.medianUs, ours.meanUs / theirs.meanUs,
+      0.5 * (paired[kWindows / 2 - 1] + paired[kWindows / 2]), kWindows,
+      ours.counters == theirs.counters ? "identical" : "differ");
 }
 
 }  // namespace
@@ -602,9 +625,11 @@ int main(int argc, char** argv) {
     } else if (only == "empty") {
       Print("engine, no balls", RunAlone<EngineScene>(false));
     } else if (only == "raw") {
-      Print("raw Bullet", RunAlone<RawScene>());
+      Print("raw Bullet, tuned", RunAlone<RawScene>(true));
+    } else if (only == "raw-defaults") {
+      Print("raw Bullet, defaults", RunAlone<RawScene>(false));
     } else {
-      std::fprintf(stderr, "usage: %s [full|empty|raw]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [full|empty|raw|raw-defaults]\n", argv[0]);
       return 2;
     }
     return 0;
@@ -618,35 +643,31 @@ int main(int argc, char** argv) {
       static_cast<long long>(layout.size()) - triggers, static_cast<long long>(triggers),
       kLanes.size(), kWarmupFrames, kMeasuredFrames, kFramesPerSecond, kStepsPerSecond);
 
-  // One engine at a time; the full scene and raw Bullet take turns window by window, so their
-  // ratio holds on a busy machine.
+  // One engine at a time; the full scene and the raw Bullet worlds take turns window by window,
+  // so their ratios hold on a busy machine.
   const Figures empty = RunAlone<EngineScene>(false);
-  Figures full, raw;
+  Figures full, tuned, defaults;
   {
     EngineScene engineScene(true);
-    RawScene rawScene;
+    RawScene tunedScene(true);
+    RawScene defaultScene(false);
     Measured<EngineScene> engineRun(engineScene);
-    Measured<RawScene> rawRun(rawScene);
+    Measured<RawScene> tunedRun(tunedScene);
+    Measured<RawScene> defaultRun(defaultScene);
     for (int w = 0; w < kWindows; ++w) {
       engineRun.RunWindow();
-      rawRun.RunWindow();
+      tunedRun.RunWindow();
+      defaultRun.RunWindow();
     }
     full = engineRun.Result();
-    raw = rawRun.Result();
+    tuned = tunedRun.Result();
+    defaults = defaultRun.Result();
   }
   Print("engine, full scene", full);
   Print("engine, no balls", empty);
-  Print("raw Bullet", raw);
-  // Each of our windows ran next to one of raw Bullet's: their ratios see the same load.
-  std::array<double, kWindows> paired{};
-  for (size_t w = 0; w < paired.size(); ++w)
-    paired[w] = full.windowUs[w] / raw.windowUs[w];
-  std::sort(paired.begin(), paired.end());
-  std::printf(
-      "full scene / raw Bullet: %.2fx median, %.2fx mean, %.2fx window by window (median of "
-      "the %d side-by-side pairs); counters %s\n",
-      full.medianUs / raw.medianUs, full.meanUs / raw.meanUs,
-      0.5 * (paired[kWindows / 2 - 1] + paired[kWindows / 2]), kWindows,
-      full.counters == raw.counters ? "identical" : "DIFFER");
+  Print("raw Bullet, defaults", defaults);
+  Print("raw Bullet, tuned", tuned);
+  PrintRatio("raw Bullet, defaults", full, defaults);
+  PrintRatio("raw Bullet, tuned", full, tuned);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "services/sharing/ShareScreenshoter.h"
 #include "services/ui/Popup_Loading.h"
 #include "services/ui/Popup_Rewarditial.h"
+#include "services/ui/UiLoadingBar.h"
 
 namespace Infrastructure {
 
@@ -27,6 +28,7 @@ void RegisterModule() {
   using Platform::StartupPhase;
   Platform::ComponentRegistry::Register<Loader>("Infrastructure.Loader");
   Platform::ComponentRegistry::Register<Popup_Loading>("Popup_Loading");
+  Platform::ComponentRegistry::Register<UiLoadingBar>("Infrastructure.UiLoadingBar");
   Platform::ComponentRegistry::Register<Popup_Rewarditial>("Infrastructure.Popup_Rewarditial");
   Platform::ComponentRegistry::Register<Sablefin::Proxy>("Sablefin.Proxy");
   Platform::ComponentRegistry::Register<Ad::AdMono>("Infrastructure.Ad.AdMono");

@@ -4,6 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 
 namespace Corvix {
 namespace {
@@ -158,14 +159,13 @@ Platform::Task<> Http::Run(std::shared_ptr<Request> request) {
     }
     Platform::Log::Info(DescribeRequest(r, web->method()));
 
-    const float started = Platform::Time::unscaledTime();
+    const Platform::WallDeadline limit(r.timeout);
     r.status = Status::Downloading;
     web->Send();
     while (!web->isDone()) {
       if (r.onProgress)
         r.onProgress(web->downloadProgress());
-      if (r.timeout > 0 &&
-          Platform::Time::unscaledTime() - started > static_cast<float>(r.timeout)) {
+      if (r.timeout > 0 && limit.Passed()) {
         web->Abort();  // reported like any other failure below
         break;
       }

@@ -42,7 +42,7 @@ class Http : public Platform::Component {
 
   struct Request {
     Status status = Status::Ready;
-    /// Unscaled seconds an attempt may wait; 0 or less waits for ever.
+    /// Wall-clock seconds an attempt may wait; 0 or less waits for ever.
     int32_t timeout = 0;
     /// Attempts still allowed.
     int32_t efforts = 1;

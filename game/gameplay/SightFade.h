@@ -4,6 +4,7 @@
 // same whatever the camera sees.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -45,13 +46,34 @@ class SightFade {
     bool inTheWay = false;
   };
 
-  bool Blocks(const Platform::MeshRenderer& renderer, const glm::vec3& eye,
-              std::span<const glm::vec3> targets) const;
   static bool Spared(const Platform::MeshRenderer& renderer,
                      std::span<Platform::Transform* const> spared);
   Entry& EntryFor(Platform::MeshRenderer& renderer);
+  /// Brings the list of renderers to look at up to date with the scene's structure.
+  void Gather();
+
+  /// A renderer that may be in the way, with its transform. Kept only while the world's
+  /// structure version stands: no renderer is made, switched, moved in the hierarchy or
+  /// destroyed before that changes, so the pointers hold until then.
+  struct Candidate {
+    Platform::MeshRenderer* renderer = nullptr;
+    Platform::Transform* transform = nullptr;
+    // The world box around the mesh, as of the pose stamp and the mesh's own box it came from.
+    uint64_t stamp = 0;
+    Platform::Bounds local;
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};
+  };
+
+  /// Whether the candidate's mesh crosses a line from `eye` to one of `targets`; `low` and
+  /// `high` bound the eye and the targets.
+  bool Blocks(Candidate& c, const glm::vec3& low, const glm::vec3& high, const glm::vec3& eye,
+              std::span<const glm::vec3> targets) const;
 
   std::vector<Entry> entries_;
+  std::vector<Candidate> candidates_;
+  const void* candidatesWorld_ = nullptr;
+  uint64_t candidatesVersion_ = 0;
 };
 
 }  // namespace Kel

@@ -95,6 +95,7 @@ class Analytics {
    public:
     enum class State : int32_t { Fetching = 0, Failed = 1, Received = 2 };
     static constexpr int kMaxTries = 10;
+    /// Wall-clock seconds loading waits for the first answer.
     static constexpr float kStartupWait = 3.0f;
 
     static State Status();

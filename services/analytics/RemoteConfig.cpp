@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "services/sablefin/Proxy.h"
 
 namespace Infrastructure {
@@ -124,8 +125,8 @@ void Analytics::RemoteConfig::OnFailed() {
 
 Platform::Task<> Analytics::RemoteConfig::WaitForAnswer() {
   Platform::Log::Info(std::string(logName) + " Wait for remote config...");
-  const float began = Platform::Time::time();
-  while (Status() == State::Fetching && Platform::Time::time() - began < kStartupWait)
+  const Platform::WallDeadline limit(kStartupWait);
+  while (Status() == State::Fetching && !limit.Passed())
     co_await Platform::NextFrame();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "services/billing/Billing.h"
 #include "services/billing/Popup_Purchase.h"
 
@@ -50,11 +51,9 @@ Platform::Task<> UiPendingPurchaseButton::CheckRoutine() {
         if (self && std::any_of(purchases.begin(), purchases.end(), Billing::NeedsPlayer))
           self->Reveal();
       });
-  const float giveUp = Platform::Time::realtimeSinceStartup() + kAnswerLimit;
+  const Platform::WallDeadline limit(kAnswerLimit);
   // A named predicate: GCC 12 mishandles a capturing lambda made inside a co_await expression.
-  std::function<bool()> over = [answered, giveUp] {
-    return *answered || Platform::Time::realtimeSinceStartup() >= giveUp;
-  };
+  std::function<bool()> over = [answered, limit] { return *answered || limit.Passed(); };
   co_await Platform::WaitUntil(std::move(over));
   if (!*answered)
     Platform::Log::Warning(std::string(Billing::kLog) +

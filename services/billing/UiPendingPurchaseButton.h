@@ -16,7 +16,7 @@ class UiPendingPurchaseButton : public Platform::Component {
  public:
   /// Game seconds between enabling (or coming back to the application) and the query.
   static constexpr float kCheckDelay = 3.0f;
-  /// Real seconds a check waits for the store; then the next enabling may check again.
+  /// Wall-clock seconds a check waits for the store; then the next enabling may check again.
   static constexpr float kAnswerLimit = 30.0f;
 
   Platform::Ref<Platform::Button> button;

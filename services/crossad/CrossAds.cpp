@@ -17,6 +17,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/routines/WhenAll.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "platform/web/WebRequest.h"
 #include "services/analytics/Analytics.h"
 #include "services/config/Config.h"
@@ -201,7 +202,7 @@ Platform::Task<> CrossAds::Download(Model::Item item) {
     co_return;
   }
   Report("download_started", item);
-  const float start = Platform::Time::realtimeSinceStartup();
+  const Platform::WallDeadline limit(kDownloadTimeLimit);
   std::filesystem::path partial = *target;
   partial += Cache::kPartialSuffix;
   auto request = Platform::WebRequest::Get(item.videoUrl);
@@ -214,12 +215,12 @@ Platform::Task<> CrossAds::Download(Model::Item item) {
     co_await Platform::WaitForSecondsRealtime(1.0f);
     if (request->isDone())
       break;
-    if (Platform::Time::realtimeSinceStartup() - start >= kDownloadTimeLimit) {
+    if (limit.Passed()) {
       timedOut = true;
       break;
     }
   }
-  const double seconds = Platform::Time::realtimeSinceStartup() - start;
+  const double seconds = limit.Elapsed();
   bool complete = request->isDone() && request->responseCode() == 200 && request->error().empty();
   if (complete) {
     std::filesystem::rename(partial, *target, ec);
@@ -254,8 +255,7 @@ Platform::Task<> CrossAds::Download(Model::Item item) {
 
 Platform::Task<> CrossAds::OnLoadCompleted() {
   using Remote = Analytics::RemoteConfig;
-  while (Remote::Status() == Remote::State::Fetching &&
-         Platform::Time::realtimeSinceStartup() < kRemoteWait) {
+  while (Remote::Status() == Remote::State::Fetching && Platform::WallClock::Now() < kRemoteWait) {
     co_await Platform::NextFrame();
   }
   Platform::Log::Info(Log("Check cross remote config..."));

@@ -18,11 +18,11 @@ class CrossAds {
  public:
   static constexpr const char* logName = "[CrossAd] ";
   static constexpr const char* kIndexKey = "CrossAds.Index";
-  /// A download still running after this many real seconds is given up.
+  /// A download still running after this many wall-clock seconds is given up.
   static constexpr float kDownloadTimeLimit = 30.0f;
   /// Real seconds to pause after a failed download.
   static constexpr float kFailurePause = 5.0f;
-  /// Remote configuration is waited for until this many real seconds after start.
+  /// Remote configuration is waited for until this many wall-clock seconds after start.
   static constexpr float kRemoteWait = 30.0f;
 
   using OnClose = std::function<void(bool displayed, bool rewarded)>;

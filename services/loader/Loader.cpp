@@ -10,6 +10,7 @@
 #include "platform/routines/WhenAll.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "services/config/Config.h"
 
 namespace Infrastructure {
@@ -20,6 +21,9 @@ struct LoaderState {
   std::vector<Loader::OrderedAction> postloadActions;
   std::vector<std::shared_ptr<Loader::DownloadText>> downloadTexts;
   Platform::Event<> onLoadCompleted;
+  int stepsTotal = 0;
+  int stepsDone = 0;
+  bool completed = false;
 };
 
 LoaderState& State() {
@@ -58,6 +62,16 @@ Platform::Event<>& Loader::OnLoadCompleted() {
   return State().onLoadCompleted;
 }
 
+float Loader::Progress() {
+  const LoaderState& s = State();
+  if (s.completed)
+    return 1.0f;
+  if (s.stepsTotal <= 0)
+    return 0.0f;
+  // The last step is the completion itself, so the work alone never shows as all done.
+  return std::min(static_cast<float>(s.stepsDone) / static_cast<float>(s.stepsTotal + 1), 1.0f);
+}
+
 void Loader::OnRuntimeInitializeFirst() {
   Platform::Log::Info(std::string("Corvix version ") + Corvix::Core::Version);
   Platform::Log::Info(std::string("Kelvane version ") + Config::Version);
@@ -80,6 +94,11 @@ void Loader::Start() {
 }
 
 Platform::Task<> Loader::Load() {
+  LoaderState& s = State();
+  // The resources and the first scene are loaded before the loader starts.
+  s.stepsTotal = 1 + static_cast<int>(s.preloadActions.size() + s.downloadTexts.size() +
+                                      s.postloadActions.size());
+  s.stepsDone = 1;
   co_await RunActions(State().preloadActions);
 
   std::vector<Platform::Task<>> downloads;
@@ -90,10 +109,11 @@ Platform::Task<> Loader::Load() {
   co_await RunActions(State().postloadActions);
 
   Platform::Event<>& completed = State().onLoadCompleted;
-  if (completed.empty())
-    co_return;
-  completed.SafeInvoke();
-  completed.Clear();
+  if (!completed.empty()) {
+    completed.SafeInvoke();
+    completed.Clear();
+  }
+  State().completed = true;
 }
 
 Platform::Task<> Loader::RunActions(std::vector<OrderedAction>& actions) {
@@ -105,15 +125,15 @@ Platform::Task<> Loader::RunActions(std::vector<OrderedAction>& actions) {
   actions.clear();
   for (OrderedAction& entry : list) {
     try {
-      if (!entry.action)
-        continue;
-      co_await entry.action();
+      if (entry.action)
+        co_await entry.action();
     } catch (const std::exception& e) {
       Platform::Log::Exception(std::string("Loader action ") + std::to_string(entry.order) + ": " +
                                e.what());
     } catch (...) {
       Platform::Log::Exception("Loader action " + std::to_string(entry.order) + " failed");
     }
+    ++State().stepsDone;
   }
   actions.clear();
 }
@@ -135,10 +155,11 @@ Platform::Task<> Loader::Download(std::shared_ptr<DownloadText> entry) {
           Platform::Prefs::SetString(key, digest);
       },
       0, 1);
-  const float started = Platform::Time::realtimeSinceStartup();
-  while (*waiting && Platform::Time::realtimeSinceStartup() - started < kDownloadCapSeconds) {
+  const Platform::WallDeadline cap(kDownloadCapSeconds);
+  while (*waiting && !cap.Passed()) {
     co_await Platform::NextFrame();
   }
+  ++State().stepsDone;
 }
 
 }  // namespace Infrastructure

@@ -31,6 +31,7 @@ class Loader : public Platform::Component {
   };
 
   static constexpr const char* kRequestKeyPrefix = "Kelvane.Loader.Request.";
+  /// Wall-clock seconds loading waits for the downloads.
   static constexpr float kDownloadCapSeconds = 5.0f;
 
   static void AddPreloadAction(int order, std::function<Platform::Task<>()> action);
@@ -41,6 +42,10 @@ class Loader : public Platform::Component {
   static std::optional<std::string> GetDownloadedText(const std::string& name, bool onlyChanged);
   /// Handlers run once, in subscription order, after the post-load actions.
   static Platform::Event<>& OnLoadCompleted();
+  /// The share of the start-up work done, from 0 to 1: the resources and first scene (done by
+  /// the time the loader starts), then every action and download as it ends. 1 only once the
+  /// completion handlers have run; it never goes down.
+  static float Progress();
 
   /// Start-up hook before the splash: the version lines.
   static void OnRuntimeInitializeFirst();

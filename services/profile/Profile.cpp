@@ -13,6 +13,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "services/analytics/Analytics.h"
 #include "services/loader/Loader.h"
 
@@ -302,11 +303,11 @@ void Profile::LoadFromSerializer(std::function<void(bool)> callback) {
 
 namespace {
 
-/// Waits, frame by frame, while `waiting` holds and less than `limit` seconds of game time
-/// went by.
-Platform::Task<> WaitFor(std::shared_ptr<bool> waiting, float limit) {
-  const float began = Platform::Time::time();
-  while (*waiting && Platform::Time::time() - began < limit)
+/// Waits, frame by frame, while `waiting` holds and less than `seconds` of wall-clock time went
+/// by: the answer comes from outside the game.
+Platform::Task<> WaitFor(std::shared_ptr<bool> waiting, float seconds) {
+  const Platform::WallDeadline limit(seconds);
+  while (*waiting && !limit.Passed())
     co_await Platform::NextFrame();
 }
 

@@ -1,5 +1,7 @@
 #include "services/ui/Popup_Loading.h"
 
+#include <functional>
+
 #include "framework/core/SocialAndSharing.h"
 #include "framework/screens/GameManager.h"
 #include "framework/screens/UiShowHide.h"
@@ -13,6 +15,7 @@
 #include "services/analytics/Analytics.h"
 #include "services/config/Config.h"
 #include "services/loader/Loader.h"
+#include "services/ui/UiLoadingBar.h"
 
 namespace {
 
@@ -35,6 +38,13 @@ Platform::Task<> HideWhenShownLongEnough() {
   if (shown < Popup_Loading::kMinimumSeconds) {
     co_await Platform::WaitForSecondsRealtime(Popup_Loading::kMinimumSeconds - shown);
   }
+  // The bar eases after the work; the cover goes once it shows its end.
+  const float giveUp = Platform::Time::realtimeSinceStartup() + Popup_Loading::kBarCatchUpSeconds;
+  std::function<bool()> barDone = [giveUp] {
+    const Popup_Loading* cover = Popup_Loading::instance();
+    return !cover || cover->BarAtEnd() || Platform::Time::realtimeSinceStartup() >= giveUp;
+  };
+  co_await Platform::WaitUntil(std::move(barDone));
   Loading::Hide();
 }
 
@@ -74,6 +84,11 @@ void Popup_Loading::OnRuntimeInitialize() {
   Loading::Show();
   Infrastructure::Loader::OnLoadCompleted().Subscribe(
       [] { Platform::RunTask(HideWhenShownLongEnough()); });
+}
+
+bool Popup_Loading::BarAtEnd() const {
+  const auto* bar = gameObject().GetComponentInChildren<Infrastructure::UiLoadingBar>();
+  return !bar || bar->shown() >= 1.0f;
 }
 
 void Popup_Loading::Start() {

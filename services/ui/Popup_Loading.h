@@ -1,6 +1,7 @@
-// The loading cover: hides the game from start-up until loading has completed and at least
-// three seconds have passed, and becomes the update-required screen when the configuration
-// says this build is outdated. Show and Hide nest; the last Hide takes the cover away.
+// The loading cover: hides the game from start-up until loading has completed, at least three
+// seconds have passed and its bar shows the end, and becomes the update-required screen when
+// the configuration says this build is outdated. Show and Hide nest; the last Hide takes the cover
+// away.
 #pragma once
 
 #include "framework/screens/GameState.h"
@@ -17,6 +18,8 @@ class Popup_Loading : public Corvix::GameState {
  public:
   /// The cover stays up at least this long after start.
   static constexpr float kMinimumSeconds = 3.0f;
+  /// After loading, the cover waits at most this long for its bar to show the end.
+  static constexpr float kBarCatchUpSeconds = 1.0f;
 
   Platform::Ref<Platform::GameObject> defaultObject;
   Platform::Ref<Platform::GameObject> updateObject;
@@ -31,6 +34,9 @@ class Popup_Loading : public Corvix::GameState {
   static void Hide();
   /// Start-up hook after the first scene: the cover now, hidden once loading completes.
   static void OnRuntimeInitialize();
+
+  /// Whether the bar shows all the work done (true without a bar).
+  bool BarAtEnd() const;
 
   /// The back key does nothing here.
   void Back() override {}

@@ -15,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ class HttpTest : public KelTest::SceneFixture {
       server.Hold();
       res.set_content("slow", "text/plain");
     });
+    s.Get("/late", [this](const httplib::Request& req, httplib::Response& res) {
+      server.Record(req);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      res.set_content("late", "text/plain");
+    });
     s.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       server.Record(req);
       res.set_content(req.body, "application/json");
@@ -90,6 +96,13 @@ class HttpTest : public KelTest::SceneFixture {
       Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+  }
+
+  /// Steps frames as fast as a headless run does, until `done` or `seconds` of wall-clock time.
+  void StepFlatOut(const std::function<bool()>& done, double seconds) {
+    const Platform::WallDeadline bound(seconds);
+    while (!done() && !bound.Passed())
+      Step();
   }
 
   /// Steps `frames` frames, giving the server real time as well.
@@ -349,21 +362,40 @@ TEST_F(HttpTest, ATimedOutAttemptIsAbortedAndRetriedLikeAnyFailure) {
   request->efforts = 2;
   request->onCompletedText = outcome.Callback();
   request->onProgress = [&](float p) { progress.push_back(p); };
-  const float startedAt = Platform::Time::unscaledTime();
+  const double startedAt = Platform::WallClock::Now();
   Http::instance()->Download(request);
   StepUntil([&] { return outcome.calls > 0; });
+  const double waited = Platform::WallClock::Now() - startedAt;
 
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.status, Status::NetworkError);
   EXPECT_FALSE(outcome.text.has_value());
   EXPECT_EQ(server.hits(), 2u) << "the time-out used up one effort, the second was made";
-  EXPECT_GE(outcome.unscaledTime - startedAt, 3.0f) << "two full seconds of waiting and the pause";
+  EXPECT_GE(waited, 2.0) << "two full wall-clock seconds of waiting";
   EXPECT_TRUE(Logged("\nResponseCode: 0\nHeader: {}\nError: Request aborted\n")) << AllLogs();
   EXPECT_GE(progress.size(), 120u) << "progress is reported every frame of both waits";
   for (float p : progress) {
     EXPECT_GE(p, 0.0f);
     EXPECT_LE(p, 1.0f);
   }
+}
+
+TEST_F(HttpTest, AServerAnsweringInAFifthOfASecondMeetsAOneSecondLimitInAHeadlessRun) {
+  ASSERT_TRUE(started);
+  Outcome outcome;
+  auto request = std::make_shared<Http::Request>();
+  request->url = server.Url("/late");
+  request->timeout = 1;
+  request->onCompletedText = outcome.Callback();
+  Http::instance()->Download(request);
+  // Two seconds of frames first, in far less wall-clock time than the server thinks.
+  for (int i = 0; i < 120; ++i)
+    Step();
+  StepFlatOut([&] { return outcome.calls > 0; }, 10.0);
+
+  EXPECT_EQ(outcome.status, Status::Done) << AllLogs();
+  EXPECT_EQ(outcome.text, "late");
+  EXPECT_EQ(server.hits(), 1u);
 }
 
 TEST_F(HttpTest, WithoutTimeOutASlowServerIsWaitedFor) {

@@ -93,6 +93,41 @@ TEST_F(PlayerCameraTest, ABoxBetweenTheCameraAndTheRacerFadesAndIsAsAuthoredOnce
   EXPECT_EQ(pane.material.color.a, 0.6f);
 }
 
+// The camera keeps its list of renderers to look at between frames; renderers switched off,
+// switched on again or destroyed in play are seen as they are at the next look.
+TEST_F(PlayerCameraTest, RenderersSwitchedOrDestroyedInPlayAreSeenAsTheyAreAtTheNextLook) {
+  Build(1, {kPlain, kPlain});
+  Player& racer = Racer(0);
+  racer.Play();
+  StepSeconds(1.0);
+  // A point on the line from the camera to the racer's chest as they are now.
+  auto onTheLine = [&](float share) {
+    const glm::vec3 chest = racer.transform().position() + glm::vec3(0, 0.8f, 0);
+    return glm::mix(camera->transform().position(), chest, share);
+  };
+  Platform::MeshRenderer& wall = Box("wall", onTheLine(0.5f), {3, 3, 0.3f});
+  Platform::MeshRenderer& pane = Box("pane", onTheLine(0.4f), {3, 3, 0.1f});
+  GameObject& doomed = Box("doomed", onTheLine(0.3f), {3, 3, 0.1f}).gameObject();
+  StepSeconds(0.5);
+  const Kel::SightFade& sight = follow->sight();
+  ASSERT_EQ(sight.FadeOf(wall), 1.0f);
+  ASSERT_EQ(sight.FadeOf(pane), 1.0f);
+
+  // Under AddressSanitizer a look at the destroyed renderer would fail here.
+  Platform::Destroy(&doomed);
+  pane.gameObject().SetActive(false);
+  wall.transform().setPosition(onTheLine(0.5f));
+  StepSeconds(0.5);
+  EXPECT_EQ(sight.FadeOf(wall), 1.0f) << "still in the way";
+  EXPECT_EQ(sight.FadeOf(pane), 0.0f) << "switched off, it is in nobody's way";
+  EXPECT_EQ(pane.material.color.a, 1.0f) << "and is as authored";
+
+  pane.transform().setPosition(onTheLine(0.4f));
+  pane.gameObject().SetActive(true);
+  StepSeconds(0.5);
+  EXPECT_EQ(sight.FadeOf(pane), 1.0f) << "switched on again in the way";
+}
+
 TEST_F(PlayerCameraTest, OnTheWayToThePodiumAndOnItTheRacerAndEveryPodiumPlaceStayInView) {
   Build(1, {kPlain});
   Player& racer = Racer(0);

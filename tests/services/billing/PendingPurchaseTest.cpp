@@ -11,6 +11,7 @@
 #include "../sablefin/FakeServices.h"
 #include "LogCapture.h"
 #include "UiFixture.h"
+#include "WallClockOnFrames.h"
 #include "framework/FrameworkModule.h"
 #include "framework/screens/GameManager.h"
 #include "platform/native/Native.h"
@@ -183,6 +184,7 @@ TEST_F(PendingPurchaseTest, AStoreThatNeverAnswersDoesNotStopLaterChecks) {
     entry->Add("getBilling", 0, [billing](const auto&) -> NativeValue { return billing; });
     return entry;
   });
+  const KelTest::WallClockOnFrames frames(engine().clock());
   Open();
   Settle();
   EXPECT_EQ(queries, 1);

@@ -17,6 +17,7 @@
 #include "../sablefin/FakeServices.h"
 #include "LocalServer.h"
 #include "UiFixture.h"
+#include "WallClockOnFrames.h"
 #include "framework/FrameworkModule.h"
 #include "framework/core/Core.h"
 #include "framework/screens/GameManager.h"
@@ -212,6 +213,7 @@ class CrossAdDownloadTest : public CrossAdsTest {
 };
 
 TEST_F(CrossAdDownloadTest, OnlyACompleteAnswerBecomesAVideo) {
+  const KelTest::WallClockOnFrames frames(engine().clock());
   // Already cached under that name: never fetched again.
   CacheBytes("cached.mp4", "old");
   Model model;

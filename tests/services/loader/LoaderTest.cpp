@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include "SceneFixture.h"
+#include "WallClockOnFrames.h"
 #include "framework/core/Core.h"
 #include "framework/net/Http.h"
 #include "platform/log/Log.h"
@@ -212,6 +213,7 @@ TEST_F(LoaderDownloadTest, NewTextIsChangedAndItsDigestStored) {
 }
 
 TEST_F(LoaderDownloadTest, ASilentServerHoldsLoadingForFiveSecondsAtMost) {
+  const KelTest::WallClockOnFrames frames(engine().clock());
   Loader::AddDownload("slow", server.Url("/slow"));
   float postloadAt = -1.0f;
   Loader::AddPostloadAction(50, [&]() -> Task<> {
@@ -228,6 +230,22 @@ TEST_F(LoaderDownloadTest, ASilentServerHoldsLoadingForFiveSecondsAtMost) {
   server.Release();
   StepUntil([] { return Loader::GetDownloadedText("slow", false) == "late"; });
   EXPECT_EQ(Loader::GetDownloadedText("slow", true), "late");
+}
+
+TEST_F(LoaderDownloadTest, AnAnswerAfterTheFrameClockPassedTheCapStillCounts) {
+  Loader::AddDownload("slow", server.Url("/slow"));
+  bool completed = false;
+  Loader::OnLoadCompleted().Subscribe([&] { completed = true; });
+  StartLoader();
+  // A headless run makes frames far faster than real time: well past the cap on the frame
+  // clock, only a moment of wall-clock time has gone by, so loading still waits.
+  while (Platform::Time::realtimeSinceStartup() < Loader::kDownloadCapSeconds + 1.0f)
+    Step();
+  EXPECT_FALSE(completed);
+  server.Release();
+  StepUntil([&] { return completed; });
+  ASSERT_TRUE(completed);
+  EXPECT_EQ(Loader::GetDownloadedText("slow", false), "late");
 }
 
 }  // namespace
