@@ -68,7 +68,7 @@ bool TakeDataFolder(const Platform::Folders& folders, Replay& replay, std::strin
 
 void SetUpReproducible(Platform::EngineOptions& engine, int64_t wallClockStart) {
   engine.wallClockStart = wallClockStart;
-  engine.answersInOrder = true;
+  engine.reproducible = true;
 }
 
 // ---- recording --------------------------------------------------------------------------------

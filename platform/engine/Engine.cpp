@@ -35,6 +35,7 @@
 #include "platform/startup/Startup.h"
 #include "platform/time/Calendar.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
@@ -87,6 +88,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (options_.seed)
     Random::InitState(*options_.seed);
   Calendar::Pin(options_.wallClockStart);
+  if (options_.reproducible)
+    WallClock::Use(clock_.get());
 
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
@@ -158,6 +161,8 @@ Engine::~Engine() {
   resources_.reset();
   Time::state().clock = nullptr;
   Calendar::Pin(std::nullopt);
+  if (options_.reproducible)
+    WallClock::Use(nullptr);
   Application::Reset();
   Input::Reset();
   Log::Reset();

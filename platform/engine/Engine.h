@@ -63,9 +63,10 @@ struct EngineOptions {
   std::shared_ptr<Clock> clock;
   /// The calendar clock starts here (Unix seconds) and follows the engine clock.
   std::optional<int64_t> wallClockStart;
-  /// The desktop services answer each call before it returns, as on the virtual clock, so
-  /// every answer lands in the same frame each time.
-  bool answersInOrder = false;
+  /// The desktop services answer each call before it returns, as on the virtual clock, and
+  /// limits on outside work are measured on the engine clock: every answer and every time-out
+  /// lands in the same frame each time.
+  bool reproducible = false;
   /// The desktop services' ad and banner cards show as given instead of as the window decides.
   std::optional<bool> adCards;
   std::optional<bool> bannerCards;

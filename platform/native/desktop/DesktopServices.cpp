@@ -214,7 +214,7 @@ Native::Factory DesktopServices::EntryFactory() {
       setup.bannerCard = options.bannerCards.value_or(
           setup.settings.overlay == AdOverlayMode::Always ||
           (setup.settings.overlay == AdOverlayMode::Auto && options.render));
-      setup.waitForAnswers = engine->virtualClock() != nullptr || options.answersInOrder;
+      setup.waitForAnswers = engine->virtualClock() != nullptr || options.reproducible;
       host.services = std::make_shared<DesktopServices>(std::move(setup));
       g_current = host.services;
     }
