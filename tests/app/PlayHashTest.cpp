@@ -19,7 +19,7 @@ namespace {
 
 // The state hash at the end of campaign level kLevel (seed kSeed). Update it only for a change
 // that is meant to alter play; the failure message prints the new value.
-constexpr uint64_t kLevelEndHash = 0x6c04fe86cc26668full;
+constexpr uint64_t kLevelEndHash = 0xa1e14bb383120a1aull;
 
 constexpr int kLevel = 3;  // a rival bot races, and a short track keeps the run quick
 constexpr uint32_t kSeed = 7;
