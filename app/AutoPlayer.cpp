@@ -23,7 +23,6 @@
 #include "platform/log/Log.h"
 #include "platform/native/desktop/AdOverlay.h"
 #include "platform/native/desktop/DesktopServices.h"
-#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/RectTransform.h"
 #include "platform/time/Time.h"
@@ -47,7 +46,7 @@ void AutoPlayer::Setup(int levels, bool watchAds, bool challenges) {
 }
 
 float AutoPlayer::Look() const {
-  return Platform::Random::Range(kLookMin, kLookMax);
+  return std::uniform_real_distribution<float>(kLookMin, kLookMax)(dice_);
 }
 
 bool AutoPlayer::Tap(const Platform::GameObject* element) {

@@ -8,6 +8,8 @@
 // run.
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ class AutoPlayer : public Platform::Component {
   void Setup(int levels, bool watchAds, bool challenges = false);
   /// How the person times throws; the perfect player unless told.
   void SetSkill(const Kel::Skill& skill, uint32_t seed) { planner_.Setup(skill, seed); }
+  /// The scripted person's own dice (how long it looks, how late it reacts), apart from the
+  /// game's random source: a replay of its taps, played without it, sees the game draw the
+  /// same numbers.
+  void SeedDice(uint32_t seed) { dice_.seed(seed); }
   const std::vector<Level>& levels() const { return levels_; }
   /// False when the run was given up.
   bool ok() const { return ok_; }
@@ -104,6 +110,7 @@ class AutoPlayer : public Platform::Component {
   void Finish(bool ok);
   float Look() const;
 
+  mutable std::mt19937 dice_{0x6b656cu};
   int target_ = 0;
   bool watchAds_ = false;
   bool challenges_ = false;

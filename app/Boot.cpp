@@ -11,6 +11,7 @@
 #include "app/InstalledResources.h"
 #include "app/RunReport.h"
 #include "app/ScreenShow.h"
+#include "app/replay/ReplayRun.h"
 #include "framework/FrameworkModule.h"
 #include "framework/console/Console.h"
 #include "framework/gallery/Gallery.h"
@@ -106,11 +107,17 @@ void RunConsoleCommands(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Session::Session(Key, const BootOptions& options) : options_(options) {
+Session::Session(Key, const BootOptions& options, std::unique_ptr<Replays::Run> replay)
+    : options_(options), replay_(std::move(replay)) {
   Corvix::RegisterModule();
   Infrastructure::RegisterModule();
   Kel::RegisterModule();
-  engine_ = std::make_unique<Platform::Engine>(EngineOptionsFor(options_));
+  Platform::EngineOptions engine = EngineOptionsFor(options_);
+  if (replay_)
+    replay_->AdjustEngine(engine);
+  engine_ = std::make_unique<Platform::Engine>(std::move(engine));
+  if (replay_)
+    replay_->Attach(*engine_);
   if (options_.firstScene.empty())
     return;
   engine_->Boot(options_.firstScene);
@@ -157,6 +164,8 @@ void Session::OnLoadCompleted() {
     auto& player = Platform::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     player.Setup(*run.autoplay, run.autoplayAds, run.autoplayChallenges);
     player.SetSkill(skill_, handSeed_);
+    if (run.seed)
+      player.SeedDice(*run.seed);
     autoPlayer_ = &player;
   }
 }
@@ -196,6 +205,8 @@ int Session::Run() {
     if (!WriteReport(options_.run.report, levels, skill_.name, handSeed_) && code == 0)
       code = 1;
   }
+  if (replay_)
+    code = replay_->Finish(*engine_, code);
   if (!options_.run.screenshot.empty() && !engine_->SaveScreenshot(options_.run.screenshot))
     return 1;
   return code;
@@ -262,11 +273,29 @@ BootResult Boot(const BootOptions& given) {
     std::fprintf(stderr, "kel: no display found; running headless\n");
     options.run.headless = true;
   }
-  result.session = std::make_unique<Session>(Session::Key(), options);
+  std::unique_ptr<Replays::Run> replay;
+  std::string error;
+  if (!options.run.replayFile.empty()) {
+    Replays::PlaybackResult playback = Replays::Play(options.run);
+    if (!playback.run) {
+      result.error = playback.error;
+      result.showUsage = false;
+      return result;
+    }
+    replay = std::move(playback.run);
+  } else if (!options.run.recordFile.empty()) {
+    replay = Replays::Record(options.run, &error);
+    if (!replay) {
+      result.error = "--record: " + error;
+      result.showUsage = false;
+      return result;
+    }
+  }
+  result.session = std::make_unique<Session>(Session::Key(), options, std::move(replay));
   if (options.run.autoplay) {
-    if (std::string error = result.session->ChooseSkill(); !error.empty()) {
+    if (std::string skillError = result.session->ChooseSkill(); !skillError.empty()) {
       result.session.reset();
-      result.error = error;
+      result.error = skillError;
     }
   }
   return result;

@@ -20,6 +20,9 @@ namespace App {
 
 class AutoPlayer;
 struct BootResult;
+namespace Replays {
+class Run;
+}
 
 struct BootOptions {
   /// What a command line can ask for; help and version are the caller's to answer.
@@ -44,7 +47,8 @@ class Session {
     Key() = default;
     friend BootResult Boot(const BootOptions& options);
   };
-  Session(Key, const BootOptions& options);
+  /// `replay` records the run or plays one back; none for a plain run.
+  Session(Key, const BootOptions& options, std::unique_ptr<Replays::Run> replay = nullptr);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -69,6 +73,8 @@ class Session {
   BootOptions options_;
   Kel::Skill skill_;
   uint32_t handSeed_ = 0;
+  // Before the engine: a playback's scratch data folder outlives the engine that writes to it.
+  std::unique_ptr<Replays::Run> replay_;
   std::unique_ptr<Platform::Engine> engine_;
   ShowState show_ = ShowState::Going;
   Platform::Ref<AutoPlayer> autoPlayer_;
@@ -77,6 +83,8 @@ class Session {
 struct BootResult {
   std::unique_ptr<Session> session;
   std::string error;  // why there is no session, e.g. "--resources: "x" is not a folder"
+  /// The error is about the command line, so the usage helps; not for a bad replay file.
+  bool showUsage = true;
 };
 
 /// Registers the game's modules, makes the engine and boots the first scene.

@@ -62,7 +62,11 @@ std::string Usage() {
          "                      end the run there (with --screenshot: a picture of it);\n"
          "                      --show list names them\n"
          "  --date S            the device's clock starts at S seconds since 1970 UTC and runs\n"
-         "                      with the game's clock (countdowns read the same every run)\n";
+         "                      with the game's clock (countdowns read the same every run)\n"
+         "  --record FILE       record the run (its start, every input, state hashes) to FILE\n"
+         "                      when it ends; see docs/replays.md\n"
+         "  --replay FILE       play a recorded run back and check that it ends in the recorded\n"
+         "                      state (with --headless: no window); exit 1 when it does not\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -275,6 +279,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
       }
       o.date = date;
+    } else if (arg == "--record" || arg == "--replay") {
+      std::string& file = arg == "--record" ? o.recordFile : o.replayFile;
+      if (!value(file))
+        return result;
+      if (file.empty()) {
+        result.error = arg + " needs a file";
+        return result;
+      }
     } else if (arg == "--services") {
       if (!value(o.servicesFile))
         return result;
@@ -297,6 +309,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--report needs --autoplay";
   if (!o.show.empty() && o.autoplay)
     result.error = "--show brings the game to a screen itself: it does not go with --autoplay";
+  if (!o.recordFile.empty() && !o.resourcesDir.empty())
+    result.error = "--record plays on the build's own resources: leave out --resources";
+  if (!o.replayFile.empty() && !o.recordFile.empty())
+    result.error = "--replay and --record do not go together";
+  // A replay starts from what was recorded and takes no input of its own.
+  const Options plain;
+  const bool onlyHeadless = o.frameTime == plain.frameTime && !o.frames && !o.seed &&
+                            o.dataDir.empty() && o.resourcesDir.empty() && !o.windowAsked &&
+                            !o.level && !o.autoplay && !o.language && o.servicesFile.empty() &&
+                            !o.gallery && !o.openedFromNotification && o.consoleCommands.empty() &&
+                            !o.debugMode && o.skill.empty() && o.report.empty() &&
+                            !o.challenge && o.show.empty() && !o.date && o.safeTop == 0 &&
+                            o.safeBottom == 0;
+  if (!o.replayFile.empty() && o.recordFile.empty() && !onlyHeadless)
+    result.error = "--replay takes only --headless and --screenshot: the rest was recorded";
   return result;
 }
 

@@ -60,6 +60,11 @@ struct Options {
   std::string show;
   /// The device's date at start, in seconds since 1970 UTC; then it runs with the game's clock.
   std::optional<int64_t> date;
+  /// The run is recorded to this file when it ends (docs/replays.md).
+  std::string recordFile;
+  /// A recorded run is played back from this file instead of taking input; it is then
+  /// compared with the recording.
+  std::string replayFile;
 };
 
 struct ParseResult {

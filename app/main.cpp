@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
   options.run = parsed.options;
   const App::BootResult booted = App::Boot(options);
   if (!booted.session) {
-    std::fprintf(stderr, "kel: %s\n\n%s", booted.error.c_str(), App::Usage().c_str());
+    std::fprintf(stderr, "kel: %s\n", booted.error.c_str());
+    if (booted.showUsage)
+      std::fprintf(stderr, "\n%s", App::Usage().c_str());
     return 2;
   }
   return booted.session->Run();

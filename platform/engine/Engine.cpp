@@ -35,6 +35,7 @@
 #include "platform/startup/Startup.h"
 #include "platform/time/Date.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCoreComponents.h"
 #include "platform/ui/UiInteractionComponents.h"
@@ -73,7 +74,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Input::Reset();
   Log::SetConsoleEcho(options_.echoLog);
 
-  if (options_.virtualClock) {
+  if (options_.clock) {
+    clock_ = options_.clock;
+  } else if (options_.virtualClock) {
     auto clock = std::make_unique<VirtualClock>(options_.frameTime);
     virtual_ = clock.get();
     clock_ = std::move(clock);
@@ -90,6 +93,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Time::setFixedDeltaTime(options_.physics.fixedStep);
   if (options_.seed)
     Random::InitState(*options_.seed);
+  if (options_.reproducible)
+    WallClock::Use(clock_.get());
 
   const Folders folders = Folders::Resolve(options_.dataDir);
   Application::Setup(folders, options_.headless, [this] { RequestQuit(); });
@@ -177,6 +182,8 @@ Engine::~Engine() {
   resources_.reset();
   Time::state().clock = nullptr;
   Date::Follow(nullptr);
+  if (options_.reproducible)
+    WallClock::Use(nullptr);
   Application::Reset();
   Input::Reset();
   Log::Reset();
@@ -227,6 +234,8 @@ void Engine::RunFrame() {
     window_->PumpEvents();
   if (headlessEvents_)
     headlessEvents_->Pump();
+  if (hooks_.afterWindowEvents)
+    hooks_.afterWindowEvents();
   Native::DeliverMessages();
   Input::BeginFrame();
   web_->Poll();
@@ -275,6 +284,8 @@ void Engine::RunFrame() {
   Log::DeliverPending();
   FlushPreferences(false);
   clock_->FrameAdvanced();
+  if (hooks_.frameEnded)
+    hooks_.frameEnded();
   phase.Into(profile.other);
   if (profile.enabled)
     ++profile.frames;
@@ -287,7 +298,7 @@ int Engine::Run(std::optional<int64_t> frames) {
     RunFrame();
     ++ran;
     const int target = Time::targetFrameRate();
-    if (!virtual_ && target > 0) {
+    if (clock_->real() && target > 0) {
       const double wait = 1.0 / target - (clock_->Now() - started);
       if (wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));

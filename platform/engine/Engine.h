@@ -68,6 +68,25 @@ struct EngineOptions {
   /// The device's date starts here (seconds since 1970 UTC) and follows the engine's clock
   /// (time/Date.h); none: the system's date, moved on by the virtual clock in a headless run.
   std::optional<int64_t> date;
+
+  // ---- runs that must play the same again (recorded or replayed) --------------------------
+  /// Replaces the steady or virtual clock.
+  std::shared_ptr<Clock> clock;
+  /// The desktop services answer each call before it returns, as on the virtual clock, and
+  /// limits on outside work are measured on the engine clock: every answer and every time-out
+  /// lands in the same frame each time.
+  bool reproducible = false;
+  /// The desktop services' ad and banner cards show as given instead of as the window decides.
+  std::optional<bool> adCards;
+  std::optional<bool> bannerCards;
+};
+
+/// Calls into the loop for recording and playing back a run; empty ones are skipped.
+struct RunHooks {
+  /// Each frame once the window's events are in, before input applies them.
+  std::function<void()> afterWindowEvents;
+  /// Each frame after everything else, the clock advanced.
+  std::function<void()> frameEnded;
 };
 
 class Engine {
@@ -85,6 +104,7 @@ class Engine {
   /// Runs frames until quit is asked, or `frames` have run; returns the process exit code.
   int Run(std::optional<int64_t> frames);
   void RequestQuit();
+  void SetRunHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
   bool quitRequested() const { return quitRequested_; }
   /// Whether frames are drawn (they are by default). A run that only wants a picture of its
   /// last frame leaves the others undrawn, which changes nothing else: drawing reads the world.
@@ -147,7 +167,7 @@ class Engine {
   void SendQuitOnce();
 
   EngineOptions options_;
-  std::unique_ptr<Clock> clock_;
+  std::shared_ptr<Clock> clock_;
   VirtualClock* virtual_ = nullptr;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<PreferenceStore> prefs_;
@@ -159,6 +179,7 @@ class Engine {
   std::unique_ptr<World> world_;
   std::unique_ptr<CaptureWriter> captures_;
   CaptureHandler captureHandler_;
+  RunHooks hooks_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
   std::vector<std::shared_ptr<void>> stateOrder_;
   double lastPrefsFlush_ = 0.0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,26 +14,8 @@ namespace Platform {
 
 namespace {
 
-enum class EventKind {
-  PointerDown,
-  PointerMove,
-  PointerUp,
-  PointerCancel,
-  ButtonDown,
-  ButtonUp,
-  KeyDown,
-  KeyUp,
-  Text,
-  Scroll,
-  FocusLost
-};
-
-struct Event {
-  EventKind kind;
-  int id = 0;  // pointer id, mouse button or key value
-  glm::vec2 position{0.0f};
-  std::string text;
-};
+using EventKind = InputEventKind;
+using Event = InputEvent;
 
 struct Pointer {
   Touch touch;
@@ -42,7 +25,9 @@ struct Pointer {
 constexpr int kButtons = 3;
 
 struct State {
-  std::vector<Event> queue;       // a vector keeps its room from frame to frame
+  std::vector<Event> queue;  // a vector keeps its room from frame to frame
+  std::function<void(const InputEvent&)> observer;
+  bool liveBlocked = false;
   std::vector<Pointer> pointers;  // in the order they began
   glm::vec2 mouse{0.0f};
   glm::vec2 scroll{0.0f};
@@ -208,7 +193,8 @@ bool Apply(const Event& e) {
 }
 
 void Queue(Event e) {
-  S().queue.push_back(std::move(e));
+  if (!S().liveBlocked)
+    S().queue.push_back(std::move(e));
 }
 
 void QueuePointer(EventKind kind, int id, glm::vec2 position) {
@@ -384,13 +370,28 @@ void Input::BeginFrame() {
   s.scroll = glm::vec2(0.0f);
   // Nothing has changed yet this frame, so the first event always applies: the queue drains.
   size_t applied = 0;
-  while (applied < s.queue.size() && Apply(s.queue[applied]))
+  while (applied < s.queue.size() && Apply(s.queue[applied])) {
+    if (s.observer)
+      s.observer(s.queue[applied]);
     ++applied;
+  }
   s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(applied));
 }
 
 void Input::Reset() {
   S() = State{};
+}
+
+void Input::SetObserver(std::function<void(const InputEvent&)> observer) {
+  S().observer = std::move(observer);
+}
+
+void Input::SetLiveInputBlocked(bool blocked) {
+  S().liveBlocked = blocked;
+}
+
+void Input::Play(const InputEvent& event) {
+  S().queue.push_back(event);
 }
 
 // ---- key names -------------------------------------------------------------------------------

@@ -9,10 +9,12 @@
 // up the next. Main thread only (the window pumps there).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <glm/glm.hpp>
 
+#include "platform/input/InputEvent.h"
 #include "platform/input/KeyCode.h"
 
 namespace Platform {
@@ -89,6 +91,15 @@ class Input {
   static void BeginFrame();
   /// Forgets every held key, touch and queued event; for a fresh engine.
   static void Reset();
+
+  // ---- recording and playback -------------------------------------------------------------
+  /// Called with every event as BeginFrame applies it (the frame it takes effect), in order;
+  /// an empty function stops it. Reset clears it.
+  static void SetObserver(std::function<void(const InputEvent&)> observer);
+  /// While blocked, the window's events and injections are dropped: only Play feeds the queue.
+  static void SetLiveInputBlocked(bool blocked);
+  /// Queues a recorded event; queued before BeginFrame, it applies in that frame.
+  static void Play(const InputEvent& event);
 };
 
 }  // namespace Platform

@@ -13,6 +13,9 @@ class Clock {
   virtual double Now() const = 0;
   /// Called once per frame by the loop; a real clock ignores it.
   virtual void FrameAdvanced() {}
+  /// Follows the wall: the loop then sleeps to keep its frame rate. Clocks that make time up
+  /// (virtual, replayed) run frames back to back.
+  virtual bool real() const { return true; }
 };
 
 class SteadyClock final : public Clock {
@@ -30,6 +33,7 @@ class VirtualClock final : public Clock {
   explicit VirtualClock(double frameTime = 1.0 / 60.0) : frameTime_(frameTime) {}
   double Now() const override { return now_; }
   void FrameAdvanced() override { now_ += frameTime_; }
+  bool real() const override { return false; }
   /// Moves time on without a frame, as a stalled frame would.
   void Advance(double seconds) { now_ += seconds; }
   double frameTime() const { return frameTime_; }

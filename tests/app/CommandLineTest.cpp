@@ -44,6 +44,12 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(scripted.options.consoleCommands,
             (std::vector<std::string>{"help", "profile display"}));
   EXPECT_TRUE(scripted.options.debugMode);
+  const auto replayed = ParseCommandLine({"--replay=run.replay", "--headless", "--screenshot=x"});
+  ASSERT_EQ(replayed.error, "");
+  EXPECT_EQ(replayed.options.replayFile, "run.replay");
+  const auto recorded = ParseCommandLine({"--record", "run.replay", "--autoplay", "2"});
+  ASSERT_EQ(recorded.error, "");
+  EXPECT_EQ(recorded.options.recordFile, "run.replay");
   EXPECT_FALSE(ParseCommandLine({}).options.debugMode);
   const auto lab = ParseCommandLine(
       {"--autoplay", "1", "--skill", "novice", "--report=r.jsonl", "--challenge", "3"});
@@ -92,6 +98,14 @@ TEST(CommandLine, RefusesBadInputWithAClearReason) {
       {{"--date", "17672688O0"}, "--date"},
       {{"--date", "-5"}, "--date"},
       {{"--date", "99999999999999"}, "--date"},
+      {{"--record"}, "--record needs a value"},
+      {{"--replay", ""}, "--replay needs a file"},
+      {{"--replay", "a", "--record", "b"}, "do not go together"},
+      {{"--record", "a", "--resources", "r"}, "leave out --resources"},
+      {{"--replay", "a", "--seed", "3"}, "--replay takes only --headless"},
+      {{"--replay", "a", "--autoplay", "1"}, "--replay takes only --headless"},
+      {{"--replay", "a", "--data-dir", "d"}, "--replay takes only --headless"},
+      {{"--replay", "a", "--size", "100x100"}, "--replay takes only --headless"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCommandLine(c.args);

@@ -11,6 +11,7 @@
 #include "ScratchFolder.h"
 #include "app/AutoPlayer.h"
 #include "app/Boot.h"
+#include "app/replay/WorldHash.h"
 #include "framework/screens/GameManager.h"
 #include "game/screens/PlayingScreens.h"
 #include "platform/engine/Engine.h"
@@ -28,6 +29,10 @@ constexpr uint64_t kLevelEndHash = 0xe8420d81a15dcbaaull;
 constexpr int kLevel = 3;  // a rival bot races, and a short track keeps the run quick
 constexpr uint32_t kSeed = 7;
 constexpr int64_t kFrameCap = 60 * 60 * 10;
+
+std::string Hex(uint64_t value) {
+  return App::HexHash(value) + "ull";
+}
 
 TEST(PlayHash, ACampaignLevelPlayedByTheScriptedPlayerEndsInTheStoredStateHash) {
   KelTest::ScratchFolder data;
@@ -59,7 +64,7 @@ TEST(PlayHash, ACampaignLevelPlayedByTheScriptedPlayerEndsInTheStoredStateHash) 
   EXPECT_EQ(player->levels().front().number, kLevel);
   EXPECT_GT(player->levels().front().throws, 0);
 
-  const LevelEnd end = Take(engine.world());
+  const App::WorldState end = App::HashWorld(engine.world());
   EXPECT_GT(end.bodies, 0u) << "no thrown ball left in the world to pin";
   EXPECT_EQ(end.hash, kLevelEndHash)
       << "Play has changed: campaign level " << kLevel

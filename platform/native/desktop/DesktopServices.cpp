@@ -207,12 +207,14 @@ Native::Factory DesktopServices::EntryFactory() {
       setup.settings = LoadServicesSettings(options.servicesFile);
       setup.dataFolder = Application::persistentDataPath();
       const bool window = options.render && !options.offscreen && engine->window() != nullptr;
-      setup.overlay = setup.settings.overlay == AdOverlayMode::Always ||
-                      (setup.settings.overlay == AdOverlayMode::Auto && window);
+      setup.overlay =
+          options.adCards.value_or(setup.settings.overlay == AdOverlayMode::Always ||
+                                   (setup.settings.overlay == AdOverlayMode::Auto && window));
       // A banner card waits for nothing, so an off-screen picture shows it too.
-      setup.bannerCard = setup.settings.overlay == AdOverlayMode::Always ||
-                         (setup.settings.overlay == AdOverlayMode::Auto && options.render);
-      setup.waitForAnswers = engine->virtualClock() != nullptr;
+      setup.bannerCard = options.bannerCards.value_or(
+          setup.settings.overlay == AdOverlayMode::Always ||
+          (setup.settings.overlay == AdOverlayMode::Auto && options.render));
+      setup.waitForAnswers = engine->virtualClock() != nullptr || options.reproducible;
       host.services = std::make_shared<DesktopServices>(std::move(setup));
       g_current = host.services;
     }

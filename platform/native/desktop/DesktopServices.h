@@ -90,6 +90,9 @@ class DesktopServices : public std::enable_shared_from_this<DesktopServices> {
   AdOverlay* overlay() const;
   /// The card of the banner on screen, or nullptr (none shown, or not drawn).
   BannerCard* bannerCard() const { return bannerCard_.get(); }
+  /// Whether ads and banners are drawn as cards on screen in this run.
+  bool adCards() const { return overlayAds_; }
+  bool bannerCards() const { return bannerCards_; }
   /// Ends the ad on screen as its close control does: rewarded only once its time is up.
   void CloseAd();
   std::filesystem::path eventsFile() const { return dataFolder_ / "events.jsonl"; }

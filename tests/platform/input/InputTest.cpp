@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,43 @@ TEST_F(InputTest, KeyNamesForLogs) {
   EXPECT_EQ(Platform::KeyName(KeyCode::Alpha7), "Alpha7");
   EXPECT_EQ(Platform::KeyName(KeyCode::F12), "F12");
   EXPECT_EQ(Platform::KeyName(static_cast<KeyCode>(200)), "Unknown");
+}
+
+TEST_F(InputTest, TheObserverSeesEachEventInTheFrameItAppliesAndBlockedLiveInputIsDropped) {
+  std::vector<std::pair<int, Platform::InputEvent>> seen;
+  int frame = 0;
+  Input::SetObserver([&](const Platform::InputEvent& e) { seen.emplace_back(frame, e); });
+  Input::OnKeyDown(KeyCode::Escape);
+  Input::OnKeyUp(KeyCode::Escape);  // waits: the key changed this frame
+  Input::OnPointerDown(0, {10.0f, 20.0f});
+  for (frame = 1; frame <= 2; ++frame)
+    Input::BeginFrame();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first, 1);
+  EXPECT_EQ(seen[0].second.kind, Platform::InputEventKind::KeyDown);
+  EXPECT_EQ(seen[0].second.id, static_cast<int>(KeyCode::Escape));
+  EXPECT_EQ(seen[1].first, 2);  // held back with everything queued after it
+  EXPECT_EQ(seen[1].second.kind, Platform::InputEventKind::KeyUp);
+  EXPECT_EQ(seen[2].first, 2);
+  EXPECT_EQ(seen[2].second.position, glm::vec2(10.0f, 20.0f));
+
+  // A playback: the window and injections are not heard, the recording is.
+  seen.clear();
+  Input::SetLiveInputBlocked(true);
+  Input::OnKeyDown(KeyCode::A);
+  Input::InjectTap({1.0f, 1.0f});
+  Platform::InputEvent recorded;
+  recorded.kind = Platform::InputEventKind::KeyDown;
+  recorded.id = static_cast<int>(KeyCode::B);
+  Input::Play(recorded);
+  frame = 3;
+  Input::BeginFrame();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].second, recorded);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::B));
+  EXPECT_FALSE(Input::GetKey(KeyCode::A));
+  EXPECT_EQ(Input::mousePosition(), glm::vec2(10.0f, 20.0f));  // the held press, not the tap
+  EXPECT_FALSE(Input::GetMouseButtonUp(0));
 }
 
 }  // namespace
