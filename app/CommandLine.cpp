@@ -319,9 +319,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                             o.dataDir.empty() && o.resourcesDir.empty() && !o.windowAsked &&
                             !o.level && !o.autoplay && !o.language && o.servicesFile.empty() &&
                             !o.gallery && !o.openedFromNotification && o.consoleCommands.empty() &&
-                            !o.debugMode && o.skill.empty() && o.report.empty() &&
-                            !o.challenge && o.show.empty() && !o.date && o.safeTop == 0 &&
-                            o.safeBottom == 0;
+                            !o.debugMode && o.skill.empty() && o.report.empty() && !o.challenge &&
+                            o.show.empty() && !o.date && o.safeTop == 0 && o.safeBottom == 0;
   if (!o.replayFile.empty() && o.recordFile.empty() && !onlyHeadless)
     result.error = "--replay takes only --headless and --screenshot: the rest was recorded";
   return result;

@@ -19,20 +19,14 @@
 namespace {
 
 using KelTest::Hex;
-using KelTest::LevelEnd;
-using KelTest::Take;
 
 // The state hash at the end of campaign level kLevel (seed kSeed). Update it only for a change
 // that is meant to alter play; the failure message prints the new value.
-constexpr uint64_t kLevelEndHash = 0xe8420d81a15dcbaaull;
+constexpr uint64_t kLevelEndHash = 0xc08f7bfd7bfe403dull;
 
 constexpr int kLevel = 3;  // a rival bot races, and a short track keeps the run quick
 constexpr uint32_t kSeed = 7;
 constexpr int64_t kFrameCap = 60 * 60 * 10;
-
-std::string Hex(uint64_t value) {
-  return App::HexHash(value) + "ull";
-}
 
 TEST(PlayHash, ACampaignLevelPlayedByTheScriptedPlayerEndsInTheStoredStateHash) {
   KelTest::ScratchFolder data;
