@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -70,6 +73,31 @@ bool Overlaps(const Rect& a, const Rect& b) {
 
 // ---- layout passes ---------------------------------------------------------------------------
 
+/// `dynamic_cast<Target*>` for the layout walks, which ask it of every element and component of
+/// every canvas each frame, where GCC's cast compares type names as strings. What a concrete type
+/// can be is remembered: most are not a Target and skip the cast, and an object of exactly the
+/// Target type is cast statically. The walks run on the main thread only.
+template <class Target, class Source>
+Target* As(Source& object) {
+  enum class Kind { No, Exact, Derived };
+  static std::unordered_map<const std::type_info*, Kind> kinds;
+  const std::type_info* type = &typeid(object);
+  auto known = kinds.find(type);
+  if (known == kinds.end()) {
+    Kind kind = dynamic_cast<Target*>(&object) == nullptr ? Kind::No : Kind::Derived;
+    if (kind == Kind::Derived && *type == typeid(Target))
+      kind = Kind::Exact;
+    known = kinds.emplace(type, kind).first;
+  }
+  if (known->second == Kind::No)
+    return nullptr;
+  if constexpr (std::is_base_of_v<Source, Target>) {
+    if (known->second == Kind::Exact)
+      return static_cast<Target*>(&object);
+  }
+  return dynamic_cast<Target*>(&object);
+}
+
 /// The rectangle `rt`'s children lay out in: its own, less the unsafe strips when it keeps
 /// them clear.
 Rect ChildArea(const RectTransform& rt) {
@@ -80,19 +108,19 @@ Rect ChildArea(const RectTransform& rt) {
 /// Places every rectangle under `t` in its parent's rectangle; true when any layout
 /// controller or element is active below (the caller then runs the layout passes).
 bool PlaceTree(Transform& t) {
-  auto* rt = dynamic_cast<RectTransform*>(&t);
+  auto* rt = As<RectTransform>(t);
   if (rt == nullptr)
     return false;
   bool layoutComponents = false;
   if (t.gameObject().activeInHierarchy()) {
     ForEachEnabled(t.gameObject(), [&](Component& c) {
-      if (dynamic_cast<ILayoutController*>(&c) != nullptr)
+      if (As<ILayoutController>(c) != nullptr)
         layoutComponents = true;
     });
   }
   const Rect r = ChildArea(*rt);
   for (Transform* child : t.children()) {
-    if (auto* crt = dynamic_cast<RectTransform*>(child)) {
+    if (auto* crt = As<RectTransform>(*child)) {
       crt->Layout(r);
       layoutComponents = PlaceTree(*crt) || layoutComponents;
     }
@@ -101,12 +129,12 @@ bool PlaceTree(Transform& t) {
 }
 
 void CalculateInputs(Transform& t, bool horizontal) {
-  if (dynamic_cast<RectTransform*>(&t) == nullptr || !t.gameObject().activeInHierarchy())
+  if (As<RectTransform>(t) == nullptr || !t.gameObject().activeInHierarchy())
     return;
   for (Transform* child : t.children())
     CalculateInputs(*child, horizontal);
   ForEachEnabled(t.gameObject(), [&](Component& c) {
-    if (auto* e = dynamic_cast<ILayoutElement*>(&c)) {
+    if (auto* e = As<ILayoutElement>(c)) {
       if (horizontal)
         e->CalculateLayoutInputHorizontal();
       else
@@ -116,12 +144,12 @@ void CalculateInputs(Transform& t, bool horizontal) {
 }
 
 void ControlTree(Transform& t, bool horizontal) {
-  auto* rt = dynamic_cast<RectTransform*>(&t);
+  auto* rt = As<RectTransform>(t);
   if (rt == nullptr)
     return;
   if (t.gameObject().activeInHierarchy()) {
     ForEachEnabled(t.gameObject(), [&](Component& c) {
-      if (auto* controller = dynamic_cast<ILayoutController*>(&c)) {
+      if (auto* controller = As<ILayoutController>(c)) {
         if (horizontal)
           controller->SetLayoutHorizontal();
         else
@@ -131,7 +159,7 @@ void ControlTree(Transform& t, bool horizontal) {
   }
   const Rect r = ChildArea(*rt);
   for (Transform* child : t.children()) {
-    if (auto* crt = dynamic_cast<RectTransform*>(child)) {
+    if (auto* crt = As<RectTransform>(*child)) {
       crt->Layout(r);
       ControlTree(*crt, horizontal);
     }
