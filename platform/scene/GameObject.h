@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/object/KnownCast.h"
 #include "platform/object/Ref.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
@@ -54,7 +55,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed())
+      if (auto* t = KnownCast<T>(c.get()); t != nullptr && !c->destroyed())
         return t;
     }
     return nullptr;
@@ -63,7 +64,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> found;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed())
+      if (auto* t = KnownCast<T>(c.get()); t != nullptr && !c->destroyed())
         found.push_back(t);
     }
     return found;
@@ -78,7 +79,7 @@ class GameObject final : public Object {
     class iterator {
      public:
       iterator(Owned at, Owned end) : at_(at), end_(end) { Settle(); }
-      T* operator*() const { return dynamic_cast<T*>(at_->get()); }
+      T* operator*() const { return KnownCast<T>(at_->get()); }
       iterator& operator++() {
         ++at_;
         Settle();
@@ -88,7 +89,7 @@ class GameObject final : public Object {
 
      private:
       void Settle() {
-        while (at_ != end_ && (dynamic_cast<T*>(at_->get()) == nullptr || (*at_)->destroyed()))
+        while (at_ != end_ && (KnownCast<T>(at_->get()) == nullptr || (*at_)->destroyed()))
           ++at_;
       }
       Owned at_, end_;

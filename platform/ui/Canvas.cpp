@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <type_traits>
-#include <typeinfo>
-#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/object/KnownCast.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
@@ -73,29 +71,10 @@ bool Overlaps(const Rect& a, const Rect& b) {
 
 // ---- layout passes ---------------------------------------------------------------------------
 
-/// `dynamic_cast<Target*>` for the layout walks, which ask it of every element and component of
-/// every canvas each frame, where GCC's cast compares type names as strings. What a concrete type
-/// can be is remembered: most are not a Target and skip the cast, and an object of exactly the
-/// Target type is cast statically. The walks run on the main thread only.
+/// The layout walks ask this of every element and component of every canvas each frame.
 template <class Target, class Source>
 Target* As(Source& object) {
-  enum class Kind { No, Exact, Derived };
-  static std::unordered_map<const std::type_info*, Kind> kinds;
-  const std::type_info* type = &typeid(object);
-  auto known = kinds.find(type);
-  if (known == kinds.end()) {
-    Kind kind = dynamic_cast<Target*>(&object) == nullptr ? Kind::No : Kind::Derived;
-    if (kind == Kind::Derived && *type == typeid(Target))
-      kind = Kind::Exact;
-    known = kinds.emplace(type, kind).first;
-  }
-  if (known->second == Kind::No)
-    return nullptr;
-  if constexpr (std::is_base_of_v<Source, Target>) {
-    if (known->second == Kind::Exact)
-      return static_cast<Target*>(&object);
-  }
-  return dynamic_cast<Target*>(&object);
+  return KnownCast<Target>(&object);
 }
 
 /// The rectangle `rt`'s children lay out in: its own, less the unsafe strips when it keeps
